@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+namespace zuno {
+
+// Plays one WAV clip at a time. Every call returns normally: a clip that
+// cannot be opened or played simply makes no sound. Play() blocks until the
+// clip has been heard to its end (or at once if nothing is open).
+class ClipPlayer {
+ public:
+  virtual ~ClipPlayer() = default;
+  // path may use "\" as separator; false if the clip cannot be played.
+  virtual bool Open(const std::string& path) = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  virtual void Close() = 0;
+};
+
+}  // namespace zuno
