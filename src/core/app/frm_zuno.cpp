@@ -1,0 +1,207 @@
+#include "core/app/frm_zuno.h"
+
+#include <string>
+
+namespace zuno {
+namespace {
+
+// The two Japanese faces of the design: a Mincho (serif) and a Gothic face.
+const char kMincho[] = "ＭＳ Ｐ明朝";
+const char kGothic[] = "ＭＳ Ｐゴシック";
+
+void Caption(MenuItem& m, const char* caption, std::vector<MenuItem*> items = {}) {
+  m.SetCaption(caption);
+  m.items = std::move(items);
+}
+
+}  // namespace
+
+frmZUNO::frmZUNO() {
+  window.SetCaption("ZUNO 1.05");
+  window.Move(1605, 2475, 7920, 5265);
+  window.SetForeColor(0xFFC080);
+
+  lblAMPM.SetCaption("AM/PM");
+  lblAMPM.Move(0, 0, 1110, 345);
+  lblAMPM.SetAutoSize(true);
+  lblAMPM.SetForeColor(0x0000FF);
+  lblAMPM.SetBackColor(0xFFFFFF);
+  lblAMPM.SetBorder(true);
+  lblAMPM.SetAlignment(Align::Center);
+  lblAMPM.SetFont({kMincho, 14.25, true, true});
+
+  lblTime.SetCaption("00:00:00");
+  lblTime.Move(0, 360, 2565, 555);
+  lblTime.SetForeColor(0x0000FF);
+  lblTime.SetBackColor(0xFFFFFF);
+  lblTime.SetBorder(true);
+  lblTime.SetAlignment(Align::Center);
+  lblTime.SetFont({kMincho, 24, true, true});
+
+  Picture1.Move(3120, 0, 1245, 900);
+  Picture1.SetVisible(false);
+  Picture1.SetBackColor(0xFFFFFF);
+
+  // The dial's look; its places come from the dial layout at start-up.
+  Shape1.container = &Picture1;
+  Shape1.SetKind(ShapeKind::Circle);
+  Shape1.SetSolid(true);
+  Shape1.SetFillColor(0x8080FF);
+  Shape1.SetBorderColor(0x0000C0);
+  Shape1.SetBorderWidth(2);
+  Shape1.Move(120, 60, 735, 735);
+  for (auto& s : Shape2) {
+    s.container = &Picture1;
+    s.SetKind(ShapeKind::Circle);
+    s.SetSolid(true);
+    s.Move(0, 0, 135, 135);
+  }
+  Shape2[0].SetFillColor(0xFFC0FF);
+  Shape2[0].SetBorderColor(0xFFC0FF);
+  Shape2[4].SetFillColor(kButtonFace);
+  Shape2[4].SetBorderColor(kButtonFace);
+  for (int i = 0; i < 3; ++i) Line1[i].SetBorderColor(i == 2 ? 0xFF0000 : 0xC0FFC0);
+
+  lblAlarmTime.SetCaption("alarm OFF");
+  lblAlarmTime.Move(120, 960, 735, 495);
+  lblAlarmTime.SetForeColor(0xFF0000);
+  lblAlarmTime.SetBackColor(0xFFFFFF);
+  lblAlarmTime.SetBorder(true);
+  lblAlarmTime.SetAlignment(Align::Center);
+
+  cmbLanguage.Move(960, 960, 1335, 300);
+
+  lblLanguage.SetCaption("language");
+  lblLanguage.Move(960, 960, 1095, 255);
+  lblLanguage.SetForeColor(0xC0C0FF);
+  lblLanguage.SetBorder(true);
+  lblLanguage.SetAlignment(Align::Center);
+
+  lblTimeInterval.SetCaption("Time Interval  1min");
+  lblTimeInterval.Move(960, 1320, 1335, 495);
+  lblTimeInterval.SetForeColor(0x000080);
+  lblTimeInterval.SetBackColor(0xFFFFFF);
+  lblTimeInterval.SetBorder(true);
+  lblTimeInterval.SetAlignment(Align::Center);
+
+  cmbTimeInt.Move(960, 1560, 1335, 300);
+  for (const char* s : {"Nothing", "1hour", "1min", "2min", "5min", "10min", "15min", "30min"})
+    cmbTimeInt.AddItem(s);
+  cmbTimeInt.SetText("Combo1");
+
+  cmdNowTime.SetCaption("Time");
+  cmdNowTime.Move(0, 1560, 885, 375);
+  cmdNowTime.SetDefault(true);
+  cmdNowTime.SetBackColor(0xC0C0C0);
+  cmdNowTime.SetFont({kGothic, 14.25, true, false});
+
+  fraAlarmSet.SetCaption("24hors Style");
+  fraAlarmSet.Move(0, 2040, 3375, 2775);
+  fraAlarmSet.SetVisible(false);
+  fraAlarmSet.SetBackColor(0xC0FFFF);
+
+  for (Placed* c : std::initializer_list<Placed*>{&txtAlarmTime, &chkAlarmOn, &Label1, &cmdAlrmOK,
+                                                  &cmdAlarmCancel, &cmdAlarmTime})
+    c->container = &fraAlarmSet;
+  txtAlarmTime.SetText("8:00");
+  txtAlarmTime.SetAlignment(Align::Center);
+  txtAlarmTime.Move(120, 240, 975, 285);
+  chkAlarmOn.SetCaption("Check1");
+  chkAlarmOn.Move(120, 600, 255, 180);
+  chkAlarmOn.SetBackColor(0xC0FFFF);
+  Label1.SetCaption("alarm ON");
+  Label1.Move(360, 600, 855, 195);
+  Label1.SetBackColor(0xC0FFC0);
+  Label1.SetAlignment(Align::Center);
+  cmdAlrmOK.SetCaption("O.K.");
+  cmdAlrmOK.Move(0, 840, 495, 255);
+  cmdAlarmCancel.SetCaption("Cencel");
+  cmdAlarmCancel.Move(600, 840, 735, 255);
+  cmdAlarmTime.SetCaption("Time");
+  cmdAlarmTime.Move(240, 1200, 855, 255);
+
+  cmdAlarmStop.SetCaption("Stop");
+  cmdAlarmStop.Move(4560, 0, 2775, 1215);
+  cmdAlarmStop.SetFont({kGothic, 48, true, false});
+  cmdAlarmStop.SetVisible(false);
+
+  cmdAlarmTest.SetCaption("AlarmTest");
+  cmdAlarmTest.Move(5160, 2640, 975, 255);
+  cmdAlarmTest.SetVisible(false);
+
+  cmdStopTest.SetCaption("Stop");
+  cmdStopTest.Move(4560, 3600, 2535, 735);
+  cmdStopTest.SetFont({kGothic, 24, true, false});
+
+  cmdTest.SetCaption("Test");
+  cmdTest.Move(4440, 1320, 540, 330);
+  cmdTest.SetVisible(false);
+  cmdOpen.SetCaption("Open");
+  cmdOpen.Move(5040, 1320, 540, 330);
+  cmdOpen.SetVisible(false);
+
+  mmctlWavFile.Move(6000, 1440, 405, 660);
+  mmctlWavFile.SetVisible(false);
+
+  Timer1.SetInterval(100);
+  Timer1.SetEnabled(true);
+  Timer2.SetInterval(1000);
+  Timer2.SetEnabled(true);
+  tmrAlarmInt.SetInterval(1000);
+  tmrTest.SetInterval(1);
+
+  Caption(mnuLangSet, "Language Set");
+  Caption(mnuSaveSet, "Save Setting");
+  Caption(mnuInfo, "Info.");
+  Caption(sep, "-");
+  Caption(mnuEndSaveSet, "End(Save Setting)");
+  Caption(mnuEnd, "End");
+  Caption(mnuFile, "File", {&mnuLangSet, &mnuSaveSet, &mnuInfo, &sep, &mnuEndSaveSet, &mnuEnd});
+
+  for (int i = 0; i < kSlotCount; ++i) {
+    const std::string slotName(kSlots[static_cast<size_t>(i)].slotName);
+    mnuSlot.emplace_back(*this, "mnu" + slotName);
+    mnuSlot.back().SetCaption(slotName);
+  }
+  mnuSlot[0].SetChecked(true);
+  Caption(mnuSeparation, "-");
+  Caption(mnuUser00, "Random");
+  mnuLanguage.SetCaption("Language");
+  for (auto& m : mnuSlot) mnuLanguage.items.push_back(&m);
+  mnuLanguage.items.push_back(&mnuSeparation);
+  mnuLanguage.items.push_back(&mnuUser00);
+
+  Caption(mnuNothing, "Nothing");
+  Caption(mnu0Min, "1hour");
+  Caption(mnu1Min, "1min");
+  Caption(mnu2Min, "2min");
+  Caption(mnu5Min, "5min");
+  Caption(mnu10Min, "10min");
+  Caption(mnu15Min, "15min");
+  Caption(mnu30Min, "30min");
+  Caption(mnuTimeAnounce, "Time Announce Interval",
+          {&mnuNothing, &mnu0Min, &mnu1Min, &mnu2Min, &mnu5Min, &mnu10Min, &mnu15Min, &mnu30Min});
+  Caption(mnuAlarmOn, "AlarmON");
+  Caption(mnuAlarmTime, "Time");
+  Caption(mnuAlamSet, "Alarm", {&mnuAlarmOn, &mnuAlarmTime});
+  Caption(mnuHour, "Hour");
+  Caption(mnuHourCont, "Hour(Cont)");
+  Caption(mnuMin, "Min");
+  Caption(mnuMinCont, "Min(Cont)");
+  Caption(mnuTest, "Test", {&mnuHour, &mnuHourCont, &mnuMin, &mnuMinCont});
+  Caption(mnuAnalog, "Analog");
+  Caption(mnuDigital, "Digital");
+  Caption(mnuType, "Type", {&mnuAnalog, &mnuDigital});
+  Caption(mnuSetting, "Setting", {&mnuTimeAnounce, &mnuAlamSet, &mnuTest, &mnuType});
+
+  menuBar = {&mnuFile, &mnuLanguage, &mnuSetting};
+}
+
+std::vector<MenuItem*> frmZUNO::LanguageItems() {
+  std::vector<MenuItem*> v;
+  for (auto& m : mnuSlot) v.push_back(&m);
+  v.push_back(&mnuUser00);
+  return v;
+}
+
+}  // namespace zuno

@@ -1,0 +1,113 @@
+#pragma once
+// The main window model: every control with its design values, the menu bar
+// and the window's state fields.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/app/control_array.h"
+#include "core/app/controls.h"
+#include "core/languages/slot_table.h"
+#include "core/speech/media_device.h"
+
+namespace zuno {
+
+class frmZUNO : public Form {
+ public:
+  frmZUNO();
+
+  Window window{*this, "frmZUNO"};
+
+  Label lblAMPM{*this, "lblAMPM"};
+  Label lblTime{*this, "lblTime"};
+  PictureBox Picture1{*this, "Picture1"};
+  Shape Shape1{*this, "Shape1"};
+  ControlArray<Shape> Shape2{*this, "Shape2", 5};
+  ControlArray<Line> Line1{*this, "Line1", 3};
+  Label lblAlarmTime{*this, "lblAlarmTime"};
+  ComboBox cmbLanguage{*this, "cmbLanguage"};
+  Label lblLanguage{*this, "lblLanguage"};
+  Label lblTimeInterval{*this, "lblTimeInterval"};
+  ComboBox cmbTimeInt{*this, "cmbTimeInt"};
+  Button cmdNowTime{*this, "cmdNowTime"};
+  Frame fraAlarmSet{*this, "fraAlarmSet"};
+  TextBox txtAlarmTime{*this, "txtAlarmTime"};
+  CheckBox chkAlarmOn{*this, "chkAlarmOn"};
+  Label Label1{*this, "Label1"};
+  Button cmdAlrmOK{*this, "cmdAlrmOK"};
+  Button cmdAlarmCancel{*this, "cmdAlarmCancel"};
+  Button cmdAlarmTime{*this, "cmdAlarmTime"};
+  Button cmdAlarmStop{*this, "cmdAlarmStop"};
+  Button cmdAlarmTest{*this, "cmdAlarmTest"};
+  Button cmdStopTest{*this, "cmdStopTest"};
+  Button cmdTest{*this, "cmdTest"};
+  Button cmdOpen{*this, "cmdOpen"};
+  MediaDevice mmctlWavFile{*this, "mmctlWavFile"};
+  CommonDialog cmndlgWavFile{*this, "cmndlgWavFile"};
+  CommonDialog cmdlgSaveSetting{*this, "cmdlgSaveSetting"};
+  Timer Timer1{*this, "Timer1"};
+  Timer Timer2{*this, "Timer2"};
+  Timer tmrAlarmInt{*this, "tmrAlarmInt"};
+  Timer tmrTest{*this, "tmrTest"};
+
+  // File
+  MenuItem mnuFile{*this, "mnuFile"};
+  MenuItem mnuLangSet{*this, "mnuLangSet"};
+  MenuItem mnuSaveSet{*this, "mnuSaveSet"};
+  MenuItem mnuInfo{*this, "mnuInfo"};
+  MenuItem sep{*this, "sep", 1};
+  MenuItem mnuEndSaveSet{*this, "mnuEndSaveSet"};
+  MenuItem mnuEnd{*this, "mnuEnd"};
+  // Language: the 29 slot items (mnuProgramer ... mnuUser20), then Random.
+  MenuItem mnuLanguage{*this, "mnuLanguage"};
+  std::deque<MenuItem> mnuSlot;
+  MenuItem mnuSeparation{*this, "mnuSeparation", 2};
+  MenuItem mnuUser00{*this, "mnuUser00"};
+  // Setting
+  MenuItem mnuSetting{*this, "mnuSetting"};
+  MenuItem mnuTimeAnounce{*this, "mnuTimeAnounce"};
+  MenuItem mnuNothing{*this, "mnuNothing"};
+  MenuItem mnu0Min{*this, "mnu0Min"};
+  MenuItem mnu1Min{*this, "mnu1Min"};
+  MenuItem mnu2Min{*this, "mnu2Min"};
+  MenuItem mnu5Min{*this, "mnu5Min"};
+  MenuItem mnu10Min{*this, "mnu10Min"};
+  MenuItem mnu15Min{*this, "mnu15Min"};
+  MenuItem mnu30Min{*this, "mnu30Min"};
+  MenuItem mnuAlamSet{*this, "mnuAlamSet"};
+  MenuItem mnuAlarmOn{*this, "mnuAlarmOn"};
+  MenuItem mnuAlarmTime{*this, "mnuAlarmTime"};
+  MenuItem mnuTest{*this, "mnuTest"};
+  MenuItem mnuHour{*this, "mnuHour"};
+  MenuItem mnuHourCont{*this, "mnuHourCont"};
+  MenuItem mnuMin{*this, "mnuMin"};
+  MenuItem mnuMinCont{*this, "mnuMinCont"};
+  MenuItem mnuType{*this, "mnuType"};
+  MenuItem mnuAnalog{*this, "mnuAnalog"};
+  MenuItem mnuDigital{*this, "mnuDigital"};
+
+  std::vector<MenuItem*> menuBar;  // File, Language, Setting
+
+  MenuItem& SlotItem(int slot) { return mnuSlot.at(static_cast<size_t>(slot)); }
+  const MenuItem& SlotItem(int slot) const { return mnuSlot.at(static_cast<size_t>(slot)); }
+  // The 30 items of the Language menu that carry a language: slots, then Random.
+  std::vector<MenuItem*> LanguageItems();
+
+  // State fields.
+  std::string curFolder, curType;
+  std::string hourWav, min10Wav, min01Wav;
+  std::string speakText, hourDigits, min10Digit, min01Digit;
+  std::int16_t hour12 = 0;
+  float hourAngle = 0, minuteAngle = 0, secondAngle = 0;
+  std::string clockText;
+  std::int16_t announceMinutes = 0;
+  std::string alarmTime;
+  std::int16_t alarmRings = 0;
+  std::string testSavedFolder;
+  std::int16_t testAnswer = 0, testStep = 0, testLimit = 0;
+  std::int16_t dialX = 0, dialY = 0;
+  float twoPi = 0;
+};
+
+}  // namespace zuno

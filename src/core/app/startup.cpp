@@ -1,0 +1,35 @@
+#include "core/app/zuno.h"
+
+namespace zuno {
+namespace {
+
+void BirthdayGreeting(Zuno& z) {
+  const LocalTime now = z.os.clock.Now();
+  if (now.month != 1 || now.day != 23) return;
+  MessageBox box;
+  box.text = "It is Vobbi's birthday, today.";
+  box.title = "ZUNO ver 1.04";
+  box.icon = BoxIcon::Information;
+  box.buttons = BoxButtons::Ok;
+  z.os.boxes.Show(box);
+}
+
+}  // namespace
+
+void Zuno::Load() {
+  frm.twoPi = 6.283184f;
+  BirthdayGreeting(*this);
+  frm.mmctlWavFile.SetNotify(true);
+  frm.announceMinutes = -1;
+  frm.alarmRings = 0;
+  for (auto& box : lanSet.Combo1)
+    for (auto type : kSpeechTypes) box.AddItem(std::string(type));
+  frm.window.SetHeight(2700);
+  frm.window.SetWidth(2800);
+  frm.fraAlarmSet.SetLeft(0);
+  frm.fraAlarmSet.SetTop(0);
+  frm.fraAlarmSet.SetHeight(frm.window.Height());
+  frm.fraAlarmSet.SetWidth(frm.window.Width());
+}
+
+}  // namespace zuno

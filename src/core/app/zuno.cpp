@@ -1,0 +1,22 @@
+#include "core/app/zuno.h"
+
+#include "core/app/file_menu.h"
+
+namespace zuno {
+
+Zuno::Zuno(const Platform& platform) : os(platform) {
+  frm.mmctlWavFile.AttachPlayer(&os.player);
+  frm.cmndlgWavFile.AttachDialog(&os.fileDialog);
+  ConnectFileMenu(*this);
+}
+
+void Zuno::End() {
+  if (ended_) return;
+  ended_ = true;
+  for (Timer* t : {&frm.Timer1, &frm.Timer2, &frm.tmrAlarmInt, &frm.tmrTest}) t->SetEnabled(false);
+  lanSet.window.SetVisible(false);
+  frm.window.SetVisible(false);
+  if (onEnd) onEnd();
+}
+
+}  // namespace zuno

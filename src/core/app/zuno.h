@@ -1,0 +1,50 @@
+#pragma once
+// The whole clock: both window models, the outside world they use, start-up
+// and ending. Every handler is connected here, by the subsystem that owns it.
+
+#include <functional>
+
+#include "core/app/frm_zuno.h"
+#include "core/languages/frm_lan_set.h"
+#include "core/platform/clip_player.h"
+#include "core/platform/clock.h"
+#include "core/platform/file_dialog.h"
+#include "core/platform/message_boxes.h"
+#include "core/platform/random.h"
+
+namespace zuno {
+
+struct Platform {
+  Clock& clock;
+  ClipPlayer& player;
+  MessageBoxes& boxes;
+  FileDialog& fileDialog;
+  Random& random;
+};
+
+class Zuno {
+ public:
+  explicit Zuno(const Platform& platform);
+  Zuno(const Zuno&) = delete;
+  Zuno& operator=(const Zuno&) = delete;
+
+  frmZUNO frm;
+  frmLanSet lanSet;
+  Platform os;
+
+  // The window's load handler: runs once, before the window is first shown.
+  void Load();
+
+  // Ends the program at once: timers stop, windows close, nothing is saved.
+  void End();
+  bool Ended() const { return ended_; }
+  std::function<void()> onEnd;  // the toolkit quits its event loop here
+
+ private:
+  bool ended_ = false;
+};
+
+// The application title that boxes without a title of their own carry.
+inline constexpr const char* kAppTitle = "ZUNO105";
+
+}  // namespace zuno

@@ -1,0 +1,35 @@
+#include "core/speech/media_device.h"
+
+#include "core/platform/file_dialog.h"
+
+namespace zuno {
+
+void MediaDevice::SetCommand(const std::string& command) {
+  command_ = command;
+  if (!player_) return;
+  if (command == "OPEN") {
+    if (open_) player_->Close();
+    open_ = player_->Open(fileName_);
+    mode_ = open_ ? kModeStopped : kModeNotOpen;
+  } else if (command == "PLAY") {
+    if (!open_) return;
+    mode_ = kModePlaying;
+    player_->Play();
+    mode_ = kModeStopped;
+  } else if (command == "STOP") {
+    if (open_) player_->Stop();
+    if (open_) mode_ = kModeStopped;
+  } else if (command == "CLOSE") {
+    if (open_) player_->Close();
+    open_ = false;
+    mode_ = kModeNotOpen;
+  }
+}
+
+void CommonDialog::ShowOpen() {
+  if (!dialog_) return;
+  std::string chosen = dialog_->ShowOpen(filter, filterIndex);
+  if (!chosen.empty()) fileName = chosen;
+}
+
+}  // namespace zuno

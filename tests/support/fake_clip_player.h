@@ -1,0 +1,60 @@
+#pragma once
+// Records every clip the core asks for and advances virtual time by its
+// length, so a test can say which clips were spoken and when.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/platform/clip_player.h"
+#include "virtual_clock.h"
+
+namespace zuno::test {
+
+class FakeClipPlayer : public ClipPlayer {
+ public:
+  explicit FakeClipPlayer(VirtualClock& clock) : clock_(clock) {}
+
+  bool Open(const std::string& path) override {
+    opened.push_back(path);
+    openedAtMs.push_back(clock_.Ms());
+    current_ = path;
+    isOpen_ = !unplayable.count(path);
+    return isOpen_;
+  }
+  void Play() override {
+    if (!isOpen_) return;
+    ++plays;
+    auto it = lengthMs.find(current_);
+    clock_.Advance(it != lengthMs.end() ? it->second : defaultLengthMs);
+  }
+  void Stop() override { ++stops; }
+  void Close() override {
+    ++closes;
+    isOpen_ = false;
+  }
+
+  // The clips asked for since the last call, then forgotten.
+  std::vector<std::string> Take() {
+    std::vector<std::string> v;
+    v.swap(opened);
+    openedAtMs.clear();
+    return v;
+  }
+
+  std::vector<std::string> opened;
+  std::vector<std::int64_t> openedAtMs;
+  std::map<std::string, std::int64_t> lengthMs;
+  std::set<std::string> unplayable;
+  std::int64_t defaultLengthMs = 0;
+  int plays = 0, stops = 0, closes = 0;
+
+ private:
+  VirtualClock& clock_;
+  std::string current_;
+  bool isOpen_ = false;
+};
+
+}  // namespace zuno::test

@@ -1,0 +1,16 @@
+#include "harness.h"
+
+namespace zuno::test {
+
+Harness::Harness()
+    : timers(std::make_unique<VirtualTimers>(
+          clock, z.frm, std::vector<Timer*>{&z.frm.Timer1, &z.frm.Timer2, &z.frm.tmrAlarmInt, &z.frm.tmrTest})) {
+  z.onEnd = [this] { timers->Stop(); };
+}
+
+void Harness::Start() {
+  z.Load();
+  if (!z.Ended()) timers->Start();
+}
+
+}  // namespace zuno::test
