@@ -3,6 +3,7 @@
 // length, so a test can say which clips were spoken and when.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@ class FakeClipPlayer : public ClipPlayer {
   void Play() override {
     if (!isOpen_) return;
     ++plays;
+    if (onPlay) onPlay(current_);
     auto it = lengthMs.find(current_);
     clock_.Advance(it != lengthMs.end() ? it->second : defaultLengthMs);
   }
@@ -49,6 +51,7 @@ class FakeClipPlayer : public ClipPlayer {
   std::map<std::string, std::int64_t> lengthMs;
   std::set<std::string> unplayable;
   std::int64_t defaultLengthMs = 0;
+  std::function<void(const std::string&)> onPlay;  // runs while a clip plays
   int plays = 0, stops = 0, closes = 0;
 
  private:

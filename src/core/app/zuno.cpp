@@ -1,6 +1,7 @@
 #include "core/app/zuno.h"
 
 #include "core/app/file_menu.h"
+#include "core/speech/speak_time.h"
 
 namespace zuno {
 
@@ -8,6 +9,7 @@ Zuno::Zuno(const Platform& platform) : os(platform) {
   frm.mmctlWavFile.AttachPlayer(&os.player);
   frm.cmndlgWavFile.AttachDialog(&os.fileDialog);
   ConnectFileMenu(*this);
+  ConnectSpeech(*this);
 }
 
 void Zuno::End() {

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+namespace zuno {
+
+// Characters pos (from 1) to pos + len - 1 of s; what lies beyond the end is
+// left out, as the original string functions did.
+inline std::string Mid(const std::string& s, size_t pos, size_t len) {
+  if (pos < 1 || pos > s.size()) return "";
+  return s.substr(pos - 1, len);
+}
+
+// The numeric value of a one-digit text, or -1.
+inline int DigitValue(const std::string& s) {
+  return s.size() == 1 && s[0] >= '0' && s[0] <= '9' ? s[0] - '0' : -1;
+}
+
+}  // namespace zuno

@@ -1,0 +1,117 @@
+#include "core/speech/speak_time.h"
+
+#include "core/app/rounding.h"
+#include "core/app/text.h"
+#include "core/app/time_text.h"
+#include "core/app/zuno.h"
+#include "core/speech/clip_diagnostics.h"
+#include "core/speech/speech_types.h"
+
+namespace zuno {
+namespace {
+
+// The steps both speaking commands share; `button` is hidden while it speaks.
+void Speak(Zuno& z, Button& button, const std::string& time) {
+  frmZUNO& f = z.frm;
+  const std::string saved = f.curFolder;
+  ResolveRandom(z);
+  button.SetVisible(false);
+  f.mmctlWavFile.SetWait(false);
+  f.mmctlWavFile.SetNotify(true);
+  PrepareClips(z, MakeTimeText(f, time));
+  f.mmctlWavFile.SetNotify(true);
+  LookUpSpeechType(z);
+  SpeakByType(z);
+  f.curFolder = saved;
+  button.SetVisible(true);
+}
+
+}  // namespace
+
+void ConnectSpeech(Zuno& z) {
+  z.frm.cmdNowTime.click = [&z] { TimeCommand(z); };
+  z.frm.cmdAlarmTime.click = [&z] { AlarmTimeCommand(z); };
+  ConnectClipDiagnostics(z);
+}
+
+void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.os.clock.Now())); }
+
+void AlarmTimeCommand(Zuno& z) {
+  const std::string typed = z.frm.txtAlarmTime.Text();
+  // Anything but a time of day would cut wrong digits out of the time text.
+  if (!IsClockTime(typed)) return;
+  Speak(z, z.frm.cmdAlarmTime, typed + ":00");
+}
+
+bool IsClockTime(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon != 1 && colon != 2) return false;
+  if (text.size() != colon + 3) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i != colon && (text[i] < '0' || text[i] > '9')) return false;
+  const int hour = std::stoi(text.substr(0, colon));
+  const int minute = std::stoi(text.substr(colon + 1));
+  return hour <= 23 && minute <= 59;
+}
+
+void ResolveRandom(Zuno& z) {
+  frmZUNO& f = z.frm;
+  if (f.curFolder != "Random") return;
+  const int n = f.cmbLanguage.ListCount();
+  if (n == 0) return;
+  const double r = z.os.random.Next();
+  long i = RoundHalfEven(r * (n - 1.5));
+  if (i < 0) i = 0;  // only for a source outside [0, 1)
+  if (i >= n) i = n - 1;
+  f.curFolder = f.cmbLanguage.List()[static_cast<size_t>(i)];
+}
+
+void PrepareClips(Zuno& z, const std::string& timeText) {
+  frmZUNO& f = z.frm;
+  f.speakText = timeText;
+  f.hourDigits = Mid(f.speakText, 4, 2);
+  f.min10Digit = Mid(f.speakText, 7, 1);
+  f.min01Digit = Mid(f.speakText, 8, 1);
+  f.hourWav = f.curFolder + "\\" + f.hourDigits + "h.wav";
+  f.min10Wav = f.curFolder + "\\" + f.min10Digit + "0.wav";
+  f.min01Wav = f.curFolder + "\\" + "0" + f.min01Digit + "m.wav";
+}
+
+void LookUpSpeechType(Zuno& z) {
+  for (int slot : kCaptionSearchOrder) {
+    if (z.frm.SlotItem(slot).Caption() == z.frm.curFolder) {
+      z.frm.curType = z.lanSet.Combo1[slot].Text();
+      return;
+    }
+  }
+}
+
+void SpeakByType(Zuno& z) {
+  const std::string& t = z.frm.curType;
+  if (t == "En")
+    SpeakEn(z);
+  else if (t == "Th")
+    SpeakTh(z);
+  else if (t == "Da")
+    SpeakDa(z);
+  else if (t == "It")
+    SpeakIt(z);
+  else if (t == "Ge")
+    SpeakGe(z);
+  else
+    SpeakJa(z);
+}
+
+void PlayClip(Zuno& z, const std::string& path) {
+  MediaDevice& d = z.frm.mmctlWavFile;
+  d.SetNotify(true);
+  d.SetFileName(path);
+  d.SetCommand("OPEN");
+  d.SetCommand("PLAY");  // returns when the clip has ended
+  while (d.Mode() == kModePlaying) {
+  }
+  d.SetCommand("STOP");
+  d.SetCommand("CLOSE");
+}
+
+}  // namespace zuno
