@@ -31,7 +31,7 @@ LocalTime VirtualClock::Now() {
   rest /= 60;
   t.minute = static_cast<int>(rest % 60);
   t.hour = static_cast<int>(rest / 60);
-  t.weekday = static_cast<int>(weekday{d}.c_encoding()) + 1;
+  t.weekday = weekdayOverride ? weekdayOverride : static_cast<int>(weekday{d}.c_encoding()) + 1;
   return t;
 }
 

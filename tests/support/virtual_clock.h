@@ -22,6 +22,7 @@ class VirtualClock : public Clock {
   void SetMs(std::int64_t ms) { nowMs_ = ms; }
 
   LocalTime Now() override;
+  int weekdayOverride = 0;  // non-zero: reported instead of the calendar's
   std::string MonthName(int month) override;
 
  private:

@@ -1,3 +1,4 @@
+#include "core/app/faces.h"
 #include "core/app/zuno.h"
 
 namespace zuno {
@@ -21,6 +22,7 @@ void Zuno::Load() {
   BirthdayGreeting(*this);
   frm.mmctlWavFile.SetNotify(true);
   frm.announceMinutes = -1;
+  ShowDateCaption(*this);
   frm.alarmRings = 0;
   for (auto& box : lanSet.Combo1)
     for (auto type : kSpeechTypes) box.AddItem(std::string(type));
@@ -30,6 +32,7 @@ void Zuno::Load() {
   frm.fraAlarmSet.SetTop(0);
   frm.fraAlarmSet.SetHeight(frm.window.Height());
   frm.fraAlarmSet.SetWidth(frm.window.Width());
+  LayoutDial(*this);
 }
 
 }  // namespace zuno

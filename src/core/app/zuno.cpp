@@ -1,5 +1,6 @@
 #include "core/app/zuno.h"
 
+#include "core/app/faces.h"
 #include "core/app/file_menu.h"
 #include "core/speech/speak_time.h"
 
@@ -10,6 +11,7 @@ Zuno::Zuno(const Platform& platform) : os(platform) {
   frm.cmndlgWavFile.AttachDialog(&os.fileDialog);
   ConnectFileMenu(*this);
   ConnectSpeech(*this);
+  ConnectFaces(*this);
 }
 
 void Zuno::End() {

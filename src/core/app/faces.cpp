@@ -1,0 +1,97 @@
+#include "core/app/faces.h"
+
+#include <cstdio>
+
+#include "core/app/rounding.h"
+#include "core/app/text.h"
+#include "core/app/time_text.h"
+#include "core/app/zuno.h"
+
+namespace zuno {
+
+void ConnectFaces(Zuno& z) {
+  frmZUNO& f = z.frm;
+  f.Timer1.tick = [&z] { DisplayTick(z); };
+  f.mnuDigital.click = [&z] { ShowDigital(z); };
+  f.Picture1.click = [&z] { ShowDigital(z); };
+  f.mnuAnalog.click = [&z] { ShowAnalog(z); };
+  f.lblTime.click = [&z] { ShowAnalog(z); };
+}
+
+void DisplayTick(Zuno& z) {
+  frmZUNO& f = z.frm;
+  f.clockText = MakeTimeText(f, TimeOfDay(z.os.clock.Now()));
+  f.lblAMPM.SetCaption(Mid(f.clockText, 1, 2));
+  f.lblTime.SetCaption(f.clockText.size() > 8 ? f.clockText.substr(f.clockText.size() - 8) : f.clockText);
+}
+
+void ShowDigital(Zuno& z) {
+  frmZUNO& f = z.frm;
+  f.lblTime.SetVisible(true);
+  f.Picture1.SetVisible(false);
+  f.mnuAnalog.SetChecked(false);
+  f.mnuDigital.SetChecked(true);
+}
+
+void ShowAnalog(Zuno& z) {
+  frmZUNO& f = z.frm;
+  f.lblTime.SetVisible(false);
+  f.Picture1.SetVisible(true);
+  f.mnuAnalog.SetChecked(true);
+  f.mnuDigital.SetChecked(false);
+}
+
+void ShowDateCaption(Zuno& z) {
+  static const char* const kTags[] = {"(Sun)", "(Mon)", "(Tue)", "(Wed)", "(Thr)", "(Fri)", "(Sat)"};
+  const LocalTime now = z.os.clock.Now();
+  char day[8];
+  std::snprintf(day, sizeof day, "%02d", now.day % 100);
+  const char* tag = now.weekday >= 1 && now.weekday <= 7 ? kTags[now.weekday - 1] : "(Lucky Day)";
+  z.frm.window.SetCaption(z.os.clock.MonthName(now.month) + " " + day + tag);
+}
+
+void LayoutDial(Zuno& z) {
+  frmZUNO& f = z.frm;
+  Shape& disc = f.Shape1;
+  auto& marks = f.Shape2;
+  f.Picture1.Move(1000, 0, 1000, 950);
+  disc.SetTop(50);
+  disc.SetLeft(100);
+  disc.SetWidth(800);
+  disc.SetHeight(800);
+  marks[0].SetHeight(80);
+  marks[0].SetWidth(80);
+  for (int i = 1; i <= 3; ++i) {
+    marks[i].SetHeight(marks[0].Height());
+    marks[i].SetWidth(marks[0].Width());
+    marks[i].SetBorderColor(marks[0].BorderColor());
+    marks[i].SetFillColor(marks[0].FillColor());
+  }
+  marks[4].SetHeight(120);
+  marks[4].SetWidth(120);
+
+  const int s = marks[0].Height(), c = marks[4].Height();
+  marks[0].SetTop(disc.Top() - s / 2);
+  marks[1].SetTop(disc.Top() + disc.Height() / 2 - s / 2);
+  marks[2].SetTop(disc.Top() + disc.Height() - s / 2);
+  marks[3].SetTop(marks[1].Top());
+  marks[4].SetTop(disc.Top() + disc.Height() / 2 - c / 2);
+
+  marks[0].SetLeft(disc.Left() + disc.Width() / 2 - s / 2);
+  marks[1].SetLeft(disc.Left() + disc.Width() - s / 2);
+  marks[2].SetLeft(marks[0].Left());
+  marks[3].SetLeft(disc.Left() - s / 2);
+  marks[4].SetLeft(disc.Left() + disc.Width() / 2 - c / 2);
+
+  f.Line1[0].SetStart(marks[0].Left() + s / 2, marks[1].Top() + s / 2);
+  f.Line1[0].SetBorderWidth(4);
+  f.Line1[1].SetStart(f.Line1[0].X1(), f.Line1[0].Y1());
+  f.Line1[1].SetBorderWidth(4);
+  f.Line1[2].SetStart(f.Line1[0].X1(), f.Line1[0].Y1());
+  f.Line1[2].SetBorderWidth(1);
+
+  f.dialX = static_cast<std::int16_t>(RoundHalfEven(marks[0].Left() + marks[0].Width() / 2.0));
+  f.dialY = static_cast<std::int16_t>(RoundHalfEven(marks[1].Top() + marks[1].Height() / 2.0));
+}
+
+}  // namespace zuno
