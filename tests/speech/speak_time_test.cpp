@@ -125,6 +125,7 @@ class RandomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     h.Start();
+    h.frm.cmbLanguage.Clear();
     for (const char* f : {"Japanese", "English", "French", "Random"}) h.frm.cmbLanguage.AddItem(f);
     h.frm.curFolder = "Random";
   }
@@ -165,7 +166,7 @@ TEST_F(RandomTest, FirstLanguageHasHalfTheChanceOfEachOtherAndRandomNone) {
 TEST(RandomChoice, WithNoLanguageEnabledRandomItselfIsTheFolder) {
   Harness h;
   h.Start();
-  h.frm.cmbLanguage.AddItem("Random");
+  ASSERT_EQ(h.frm.cmbLanguage.List(), std::vector<std::string>{"Random"});
   h.frm.curFolder = "Random";
   h.random.values = {0.99};
   h.frm.cmdNowTime.click();

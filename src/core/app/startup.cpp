@@ -1,5 +1,6 @@
 #include "core/app/faces.h"
 #include "core/app/zuno.h"
+#include "core/languages/languages.h"
 
 namespace zuno {
 namespace {
@@ -24,6 +25,8 @@ void Zuno::Load() {
   frm.announceMinutes = -1;
   ShowDateCaption(*this);
   frm.alarmRings = 0;
+  ResetLanguageMenu(*this);
+  ActivateRandom(*this, "Random");
   for (auto& box : lanSet.Combo1)
     for (auto type : kSpeechTypes) box.AddItem(std::string(type));
   frm.window.SetHeight(2700);

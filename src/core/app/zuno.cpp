@@ -2,6 +2,7 @@
 
 #include "core/app/faces.h"
 #include "core/app/file_menu.h"
+#include "core/languages/languages.h"
 #include "core/speech/speak_time.h"
 
 namespace zuno {
@@ -12,6 +13,7 @@ Zuno::Zuno(const Platform& platform) : os(platform) {
   ConnectFileMenu(*this);
   ConnectSpeech(*this);
   ConnectFaces(*this);
+  ConnectLanguages(*this);
 }
 
 void Zuno::End() {
