@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/app/time_text.h"
+#include "core/app/time_of_day.h"
 #include "core/speech/speak_time.h"
 #include "harness.h"
 

@@ -3,6 +3,7 @@
 #include "core/app/faces.h"
 #include "core/app/file_menu.h"
 #include "core/languages/languages.h"
+#include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
 
 namespace zuno {
@@ -14,6 +15,7 @@ Zuno::Zuno(const Platform& platform) : os(platform) {
   ConnectSpeech(*this);
   ConnectFaces(*this);
   ConnectLanguages(*this);
+  ConnectSchedule(*this);
 }
 
 void Zuno::End() {

@@ -2,6 +2,7 @@
 
 #include "core/app/rounding.h"
 #include "core/app/text.h"
+#include "core/app/time_of_day.h"
 #include "core/app/time_text.h"
 #include "core/app/zuno.h"
 #include "core/speech/clip_diagnostics.h"
@@ -41,17 +42,6 @@ void AlarmTimeCommand(Zuno& z) {
   // Anything but a time of day would cut wrong digits out of the time text.
   if (!IsClockTime(typed)) return;
   Speak(z, z.frm.cmdAlarmTime, typed + ":00");
-}
-
-bool IsClockTime(const std::string& text) {
-  const size_t colon = text.find(':');
-  if (colon != 1 && colon != 2) return false;
-  if (text.size() != colon + 3) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (i != colon && (text[i] < '0' || text[i] > '9')) return false;
-  const int hour = std::stoi(text.substr(0, colon));
-  const int minute = std::stoi(text.substr(colon + 1));
-  return hour <= 23 && minute <= 59;
 }
 
 void ResolveRandom(Zuno& z) {

@@ -19,7 +19,4 @@ void LookUpSpeechType(Zuno& z);
 void SpeakByType(Zuno& z);
 void PlayClip(Zuno& z, const std::string& path);
 
-// True for "h:mm" or "hh:mm" naming a time of day.
-bool IsClockTime(const std::string& text);
-
 }  // namespace zuno

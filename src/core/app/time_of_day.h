@@ -1,0 +1,20 @@
+#pragma once
+// Reading a typed text as a time of day, and the "hh:mm" form the alarm
+// and the settings file keep it in.
+
+#include <string>
+
+namespace zuno {
+
+// "h:m" with one or two digits each, optionally ":s"; blanks around are
+// ignored. False for anything that is not a time of day.
+bool ParseTimeOfDay(const std::string& text, int& hour, int& minute);
+
+// "hh:mm" of a time of day; empty if text is not one.
+std::string FormatHhMm(const std::string& text);
+
+// True for exactly "h:mm" or "hh:mm" naming a time of day: the forms whose
+// digits the speaking commands can cut out of the time text.
+bool IsClockTime(const std::string& text);
+
+}  // namespace zuno

@@ -1,0 +1,29 @@
+#pragma once
+// Announcements and the alarm: the interval commands, the second tick and
+// the alarm with its frame, repeat and stop.
+
+namespace zuno {
+
+class Zuno;
+class MenuItem;
+
+// The second tick falls this many ms after each wall-clock second turns, so
+// an announcement starts right after hh:mm:00.
+inline constexpr int kSecondTickPhaseMs = 5;
+
+void ConnectSchedule(Zuno& z);
+void ConnectIntervals(Zuno& z);
+void ConnectAlarm(Zuno& z);
+
+void IntervalCommand(Zuno& z, MenuItem& item);
+void SecondTick(Zuno& z);  // Timer2
+
+void OpenAlarmFrame(Zuno& z);
+void AlarmOk(Zuno& z);
+void AlarmCancel(Zuno& z);
+void ToggleAlarm(Zuno& z);  // mnuAlarmOn
+void StartAlarm(Zuno& z);   // cmdAlarmTest
+void AlarmRepeatTick(Zuno& z);
+void StopAlarm(Zuno& z);    // cmdAlarmStop
+
+}  // namespace zuno
