@@ -6,6 +6,7 @@ Harness::Harness()
     : timers(std::make_unique<VirtualTimers>(
           clock, z.frm, std::vector<Timer*>{&z.frm.Timer1, &z.frm.Timer2, &z.frm.tmrAlarmInt, &z.frm.tmrTest})) {
   z.onEnd = [this] { timers->Stop(); };
+  z.settingsFile = dir.File("zuno01.ini");
 }
 
 void Harness::Start() {

@@ -9,6 +9,7 @@
 #include "fake_clip_player.h"
 #include "fakes.h"
 #include "scripted_boxes.h"
+#include "temp_dir.h"
 #include "virtual_clock.h"
 #include "virtual_timers.h"
 
@@ -20,8 +21,15 @@ class Harness {
 
   // Start-up, then the timers start counting.
   void Start();
+  // Start-up with this settings file in place.
+  void StartWith(const std::string& settings) {
+    dir.Write("zuno01.ini", settings);
+    Start();
+  }
+  std::string SavedSettings() const { return dir.Read("zuno01.ini"); }
   void RunFor(std::int64_t ms) { timers->RunFor(ms); }
 
+  TempDir dir;  // holds this clock's zuno01.ini
   VirtualClock clock;
   FakeClipPlayer player{clock};
   ScriptedBoxes boxes;

@@ -1,6 +1,7 @@
 #include "core/app/faces.h"
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
+#include "core/settings/settings_file.h"
 
 namespace zuno {
 namespace {
@@ -26,6 +27,7 @@ void Zuno::Load() {
   ShowDateCaption(*this);
   frm.alarmRings = 0;
   ResetLanguageMenu(*this);
+  LoadSettings(*this);
   ActivateRandom(*this, "Random");
   for (auto& box : lanSet.Combo1)
     for (auto type : kSpeechTypes) box.AddItem(std::string(type));

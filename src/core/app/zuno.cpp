@@ -4,6 +4,7 @@
 #include "core/app/file_menu.h"
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"
+#include "core/settings/settings_file.h"
 #include "core/speech/speak_time.h"
 
 namespace zuno {
@@ -16,6 +17,7 @@ Zuno::Zuno(const Platform& platform) : os(platform) {
   ConnectFaces(*this);
   ConnectLanguages(*this);
   ConnectSchedule(*this);
+  ConnectSettings(*this);
 }
 
 void Zuno::End() {

@@ -3,6 +3,7 @@
 // and ending. Every handler is connected here, by the subsystem that owns it.
 
 #include <functional>
+#include <string>
 
 #include "core/app/frm_zuno.h"
 #include "core/languages/frm_lan_set.h"
@@ -31,6 +32,8 @@ class Zuno {
   frmZUNO frm;
   frmLanSet lanSet;
   Platform os;
+  // The settings file, in the directory the clock was started from.
+  std::string settingsFile = "zuno01.ini";
 
   // The window's load handler: runs once, before the window is first shown.
   void Load();

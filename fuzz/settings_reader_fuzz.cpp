@@ -1,0 +1,55 @@
+// libFuzzer target for the zuno01.ini reader: any bytes must load without
+// crashing, and the state they build must save as 68 lines that load back
+// to the same file.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/app/zuno.h"
+#include "core/languages/languages.h"
+#include "core/platform/std_random.h"
+#include "core/settings/settings_file.h"
+
+namespace {
+
+struct NullClock : zuno::Clock {
+  zuno::LocalTime Now() override { return {}; }
+  std::string MonthName(int) override { return "January"; }
+};
+struct NullPlayer : zuno::ClipPlayer {
+  bool Open(const std::string&) override { return false; }
+  void Play() override {}
+  void Stop() override {}
+  void Close() override {}
+};
+struct OkBoxes : zuno::MessageBoxes {
+  int Show(const zuno::MessageBox&) override { return zuno::kAnswerOk; }
+};
+struct NoDialog : zuno::FileDialog {
+  std::string ShowOpen(const std::string&, int) override { return ""; }
+};
+
+std::string Load(const std::string& bytes) {
+  NullClock clock;
+  NullPlayer player;
+  OkBoxes boxes;
+  NoDialog dialog;
+  zuno::StdRandom random;
+  zuno::Zuno z(zuno::Platform{clock, player, boxes, dialog, random});
+  zuno::ResetLanguageMenu(z);
+  zuno::LoadSettingsText(z, bytes);
+  zuno::ActivateRandom(z, "Random");
+  return zuno::SettingsText(z);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string first = Load(std::string(reinterpret_cast<const char*>(data), size));
+  if (zuno::SplitLines(first).size() != 68) std::abort();
+  if (Load(first) != first) std::abort();
+  return 0;
+}

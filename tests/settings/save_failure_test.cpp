@@ -1,0 +1,131 @@
+// Saving where the file system refuses: the old file must stay as it was and
+// the user must be told which file and why. Real refusals need a mounted
+// file system of our own (root) or permissions that bind (not root).
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/settings/settings_file.h"
+#include "harness.h"
+
+namespace zuno::test {
+namespace {
+
+const std::string kOld = "*TimeInterval\r\n5min\r\n*ClockType\r\nAnalog\r\n";
+
+// A tmpfs mounted over a fresh folder, unmounted at the end.
+class SmallFs {
+ public:
+  explicit SmallFs(const std::string& options) {
+    ok_ = ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallFs() {
+    if (ok_) ::umount2(dir_.Path().c_str(), MNT_DETACH);
+  }
+  bool Ok() const { return ok_; }
+  const TempDir& Dir() const { return dir_; }
+  void Remount(unsigned long flags, const std::string& options) {
+    ok_ = ::mount("tmpfs", dir_.Path().c_str(), "tmpfs", MS_REMOUNT | flags, options.c_str()) == 0;
+  }
+
+ private:
+  TempDir dir_;
+  bool ok_ = false;
+};
+
+// Starts a clock on `folder`'s zuno01.ini, changes a setting and saves.
+void ExpectFailedSaveKeepsTheOldFile(const std::string& folder, const char* reasonWord) {
+  const std::string file = folder + "/zuno01.ini";
+  Harness h;
+  h.z.settingsFile = file;
+  h.Start();
+  ASSERT_EQ(h.frm.announceMinutes, 5);
+  h.frm.mnu30Min.click();
+  h.boxes.Expect(kAnswerOk);
+  EXPECT_FALSE(SaveSettings(h.z));
+  ASSERT_EQ(h.boxes.shown.size(), 1u);
+  const MessageBox& box = h.boxes.shown[0];
+  EXPECT_NE(box.text.find(file), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find(reasonWord), std::string::npos) << box.text;
+  EXPECT_EQ(box.title, "ZUNO105");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOld);
+  // No temporary file is left behind.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) entries += e.path().filename() != "zuno01.ini";
+  EXPECT_EQ(entries, 0);
+  // "End(Save Setting)" stays open rather than lose the settings.
+  h.boxes.Expect(kAnswerOk);
+  h.frm.mnuEndSaveSet.click();
+  EXPECT_FALSE(h.z.Ended());
+}
+
+TEST(SettingsSaveFailure, ReadOnlyFolder) {
+  if (::geteuid() == 0) {
+    SmallFs fs("size=1m");
+    if (!fs.Ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    fs.Dir().Write("zuno01.ini", kOld);
+    fs.Remount(MS_RDONLY, "size=1m");
+    ASSERT_TRUE(fs.Ok());
+    ExpectFailedSaveKeepsTheOldFile(fs.Dir().Path().string(), "Read-only");
+  } else {
+    TempDir dir;
+    dir.Write("zuno01.ini", kOld);
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ExpectFailedSaveKeepsTheOldFile(dir.Path().string(), "Permission denied");
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+  }
+}
+
+TEST(SettingsSaveFailure, FullFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  SmallFs fs("size=16k");
+  if (!fs.Ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  fs.Dir().Write("zuno01.ini", kOld);
+  // Fill every block that is left.
+  {
+    std::ofstream filler(fs.Dir().File("filler"), std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 16 && filler; ++i) filler << block;
+  }
+  const std::string folder = fs.Dir().Path().string();
+  const std::string file = folder + "/zuno01.ini";
+  Harness h;
+  h.z.settingsFile = file;
+  h.Start();
+  h.frm.mnu30Min.click();
+  h.boxes.Expect(kAnswerOk);
+  EXPECT_FALSE(SaveSettings(h.z));
+  ASSERT_EQ(h.boxes.shown.size(), 1u);
+  EXPECT_NE(h.boxes.shown[0].text.find("No space left"), std::string::npos) << h.boxes.shown[0].text;
+  EXPECT_NE(h.boxes.shown[0].text.find(file), std::string::npos);
+  EXPECT_EQ(fs.Dir().Read("zuno01.ini"), kOld);
+  EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
+TEST(SettingsSaveFailure, MissingFolderIsReportedToo) {
+  Harness h;
+  h.z.settingsFile = h.dir.File("no/such/folder/zuno01.ini");
+  h.Start();
+  h.boxes.Expect(kAnswerOk);
+  EXPECT_FALSE(SaveSettings(h.z));
+  ASSERT_EQ(h.boxes.shown.size(), 1u);
+  EXPECT_NE(h.boxes.shown[0].text.find("No such file"), std::string::npos);
+}
+
+TEST(SettingsSave, ReplacesTheFileAndLeavesNoTemporary) {
+  Harness h;
+  h.StartWith(kOld);
+  h.frm.mnu30Min.click();
+  ASSERT_TRUE(SaveSettings(h.z));
+  EXPECT_EQ(SplitLines(h.SavedSettings())[3], "30min");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(h.dir.Path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
+}  // namespace zuno::test
