@@ -6,6 +6,7 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
 #include "core/speech/speak_time.h"
+#include "core/voicetest/voice_tests.h"
 
 namespace zuno {
 
@@ -18,6 +19,7 @@ Zuno::Zuno(const Platform& platform) : os(platform) {
   ConnectLanguages(*this);
   ConnectSchedule(*this);
   ConnectSettings(*this);
+  ConnectVoiceTests(*this);
 }
 
 void Zuno::End() {
