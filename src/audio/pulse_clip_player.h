@@ -1,0 +1,32 @@
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "audio/clip_decoder.h"
+#include "audio/pulse_output.h"
+#include "core/platform/clip_player.h"
+
+namespace zuno {
+
+// Plays clips through PulseAudio, one stream shared by consecutive clips so
+// an utterance sounds as one. Play() returns once the clip's last samples
+// are queued, i.e. within about one buffer (~25 ms) of its audible end, so
+// the next clip follows without a gap. Stop() may be called from another
+// thread to cut a Play() short; it never flushes what is already queued.
+class PulseClipPlayer : public ClipPlayer {
+ public:
+  PulseClipPlayer() = default;
+  ~PulseClipPlayer() override = default;
+
+  bool Open(const std::string& path) override;
+  void Play() override;
+  void Stop() override;
+  void Close() override;
+
+ private:
+  ClipDecoder decoder_;
+  std::atomic<bool> stop_{false};
+  PulseOutput output_;  // last: destroyed first, after the decoder is done with
+};
+
+}  // namespace zuno

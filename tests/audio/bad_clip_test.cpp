@@ -1,0 +1,226 @@
+// Whatever sits at a clip's path, Open answers quickly and quietly: false
+// for anything that is not a complete sound file, true for one that is
+// (including a huge one, which is streamed, and one named with "\").
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "audio/clip_decoder.h"
+#include "audio/clip_path.h"
+#include "audio/pulse_clip_player.h"
+#include "fixtures/clip_writer.h"
+#include "fixtures/signals.h"
+#include "fixtures/temp_dir.h"
+
+namespace zuno {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr auto kOpenBudget = std::chrono::milliseconds(50);
+
+std::string WriteGood(const std::string& path) {
+  testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1,
+                     testkit::Tones(16000, 1, 16000));
+  return path;
+}
+
+// Rewrites `count` bytes at `offset` of a file with `value`.
+void Scribble(const std::string& path, std::streamoff offset, int count, char value) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(offset);
+  for (int i = 0; i < count; ++i) f.put(value);
+}
+
+void Put32(std::ofstream& f, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+// A 16-bit mono WAV whose data is a ~1.5 GB hole: big on disk as far as
+// anyone reading it can tell, but free to make.
+std::string WriteHugeSparse(const std::string& path) {
+  const std::uint32_t data_bytes = 1500u * 1000u * 1000u;
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write("RIFF", 4);
+    Put32(f, 36 + data_bytes);
+    f.write("WAVEfmt ", 8);
+    Put32(f, 16);
+    Put32(f, 1 | (1u << 16));  // PCM, one channel
+    Put32(f, 16000);
+    Put32(f, 32000);
+    Put32(f, 2 | (16u << 16));  // block align 2, 16 bits
+    f.write("data", 4);
+    Put32(f, data_bytes);
+  }
+  fs::resize_file(path, 44 + std::uintmax_t{data_bytes});
+  return path;
+}
+
+struct FileCase {
+  const char* name;
+  std::function<std::string(const testkit::TempDir&)> make;  // returns the path to open
+  bool opens;
+};
+
+const FileCase kCases[] = {
+    {"missing", [](const auto& d) { return d / "missing.wav"; }, false},
+    {"empty",
+     [](const auto& d) {
+       std::ofstream(d / "x.wav");
+       return d / "x.wav";
+     },
+     false},
+    {"garbage_header",
+     [](const auto& d) {
+       Scribble(WriteGood(d / "x.wav"), 0, 44, '\x5a');
+       return d / "x.wav";
+     },
+     false},
+    {"corrupt_fmt_chunk",
+     [](const auto& d) {
+       Scribble(WriteGood(d / "x.wav"), 16, 24, '\xff');  // keeps "RIFF....WAVEfmt "
+       return d / "x.wav";
+     },
+     false},
+    {"truncated_header",
+     [](const auto& d) {
+       fs::resize_file(WriteGood(d / "x.wav"), 30);
+       return d / "x.wav";
+     },
+     false},
+    {"truncated_data",
+     [](const auto& d) {
+       const auto p = WriteGood(d / "x.wav");
+       fs::resize_file(p, fs::file_size(p) / 2);
+       return p;
+     },
+     false},
+    {"no_frames",
+     [](const auto& d) {
+       testkit::WriteClip(d / "x.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
+       return d / "x.wav";
+     },
+     false},
+    {"text",
+     [](const auto& d) {
+       std::ofstream f(d / "x.wav");
+       for (int i = 0; i < 100; ++i) f << "It is eight o'clock. This is not a sound file.\n";
+       return d / "x.wav";
+     },
+     false},
+    {"directory",
+     [](const auto& d) {
+       fs::create_directory(d / "x.wav");
+       return d / "x.wav";
+     },
+     false},
+    {"fifo",
+     [](const auto& d) {
+       ::mkfifo((d / "x.wav").c_str(), 0600);
+       return d / "x.wav";
+     },
+     false},
+    {"device",
+     [](const auto& d) {
+       fs::create_symlink("/dev/zero", d / "x.wav");
+       return d / "x.wav";
+     },
+     false},
+    {"good", [](const auto& d) { return WriteGood(d / "x.wav"); }, true},
+    {"backslash_separators",
+     [](const auto& d) {
+       fs::create_directory(d / "Japanese");
+       WriteGood(d / "Japanese/08h.wav");
+       return d.path() + "\\Japanese\\08h.wav";
+     },
+     true},
+    {"huge_sparse", [](const auto& d) { return WriteHugeSparse(d / "x.wav"); }, true},
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class BadClipTest : public ::testing::TestWithParam<FileCase> {
+ protected:
+  void SetUp() override {
+    // The player must not reach for a server while only opening.
+    ::setenv("PULSE_SERVER", "unix:/nonexistent/zuno-test/native", 1);
+    path_ = GetParam().make(dir_);
+  }
+  testkit::TempDir dir_;
+  std::string path_;
+};
+
+template <class F>
+std::chrono::steady_clock::duration Timed(F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::steady_clock::now() - t0;
+}
+
+TEST_P(BadClipTest, DecoderOpensOnlyCompleteSoundFiles) {
+  ClipDecoder d;
+  bool opened = false;
+  ::testing::internal::CaptureStderr();
+  const auto took = Timed([&] { opened = d.Open(ClipPathToNative(path_)); });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(opened, GetParam().opens);
+  EXPECT_EQ(d.is_open(), GetParam().opens);
+  EXPECT_LT(took, kOpenBudget);
+  if (opened) {
+    std::vector<float> block(4096);
+    EXPECT_EQ(d.Read(block.data(), 4096), 4096);
+  }
+}
+
+TEST_P(BadClipTest, PlayerOpensOnlyCompleteSoundFilesAndPlayReturns) {
+  ::testing::internal::CaptureStderr();
+  {
+    PulseClipPlayer player;
+    bool opened = false;
+    const auto took = Timed([&] { opened = player.Open(path_); });
+    EXPECT_EQ(opened, GetParam().opens);
+    EXPECT_LT(took, kOpenBudget);
+    // With nothing to play, or nowhere to play it, the whole sequence the
+    // speaking code sends returns at once.
+    EXPECT_LT(Timed([&] {
+                player.Play();
+                player.Stop();
+                player.Close();
+              }),
+              kOpenBudget);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadClipTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A path relative to the current directory, as the speaking code gives it.
+TEST(ClipPathOpenTest, RelativeBackslashPathOpensFromCurrentDirectory) {
+  testkit::TempDir dir;
+  fs::create_directory(dir / "Japanese");
+  WriteGood(dir / "Japanese/08h.wav");
+  const auto old = fs::current_path();
+  fs::current_path(dir.path());
+  ::setenv("PULSE_SERVER", "unix:/nonexistent/zuno-test/native", 1);
+  PulseClipPlayer player;
+  const bool opened = player.Open("Japanese\\08h.wav");
+  const bool other = player.Open("Japanese\\09h.wav");
+  fs::current_path(old);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(other);
+}
+
+}  // namespace
+}  // namespace zuno

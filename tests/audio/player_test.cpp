@@ -1,0 +1,239 @@
+// PulseClipPlayer against a real, private PulseAudio server: what reaches
+// the null sink's monitor is recorded and each clip is located in it, so
+// order, completeness and the joins between clips are measured, not assumed.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/pulse_clip_player.h"
+#include "clip_locator.h"
+#include "fixtures/clip_writer.h"
+#include "fixtures/signals.h"
+#include "fixtures/temp_dir.h"
+#include "pulse_fixture.h"
+
+namespace zuno {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Silence a clip boundary may add inside one utterance. The benchmark
+// (bench/clip_gap) measures the real figure; this only has to catch a
+// player that lets the stream run dry between clips.
+constexpr double kMaxJoinGapMs = 5.0;
+
+struct Clip {
+  std::string path;
+  std::vector<float> mono;  // as the decoder reads the file: the reference
+  double ms = 0;
+};
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class PulsePlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    pulse_ = e2e::PulseFixture::Start(&error);
+    ASSERT_NE(pulse_, nullptr) << error;
+    ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
+  }
+
+  // A noise burst written as 16-bit PCM at the sink's rate, so the monitor
+  // carries it sample for sample.
+  Clip MakeClip(const std::string& name, unsigned seed, int ms, int channels = 1) {
+    Clip c;
+    c.path = dir_ / name;
+    c.ms = ms;
+    const int rate = pulse_->rate();
+    const auto samples = testkit::NoiseBurst(seed, rate * ms / 1000, channels);
+    EXPECT_TRUE(testkit::WriteClip(c.path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, channels,
+                                   samples));
+    const auto all = testkit::DecodeAll(c.path);
+    for (std::size_t i = 0; i < all.size(); i += channels) c.mono.push_back(all[i]);
+    return c;
+  }
+
+  // One clip the way the speaking code sends it; returns how long Play took.
+  static Clock::duration Say(PulseClipPlayer& player, const Clip& clip) {
+    EXPECT_TRUE(player.Open(clip.path)) << clip.path;
+    const auto t0 = Clock::now();
+    player.Play();
+    const auto took = Clock::now() - t0;
+    player.Stop();
+    player.Close();
+    return took;
+  }
+
+  std::vector<testkit::ClipMatch> Find(const std::vector<float>& rec,
+                                       const std::vector<const Clip*>& clips) {
+    std::vector<const std::vector<float>*> refs;
+    for (const auto* c : clips) refs.push_back(&c->mono);
+    return testkit::FindSequence(rec, refs, pulse_->rate());
+  }
+
+  static std::string Describe(const std::vector<testkit::ClipMatch>& found) {
+    std::ostringstream s;
+    for (const auto& m : found)
+      s << "[start " << m.start << " whole " << m.whole << " tail " << m.tail << "] ";
+    return s.str();
+  }
+
+  std::string SinkInputs() {
+    bool ok = false;
+    std::string out = pulse_->Pactl({"list", "short", "sink-inputs"}, &ok);
+    EXPECT_TRUE(ok) << out;
+    return out;
+  }
+
+  testkit::TempDir dir_;
+  std::unique_ptr<e2e::PulseFixture> pulse_;
+};
+
+TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
+  const Clip a = MakeClip("a.wav", 1, 300), b = MakeClip("b.wav", 2, 450),
+             c = MakeClip("c.wav", 3, 600);
+  std::vector<Clock::duration> took;
+  {
+    PulseClipPlayer player;
+    for (const Clip* clip : {&a, &b, &c}) took.push_back(Say(player, *clip));
+    std::this_thread::sleep_for(milliseconds(200));
+  }
+  const auto rec = pulse_->StopRecording();
+  const auto found = Find(rec, {&a, &b, &c});
+  ASSERT_EQ(found.size(), 3u) << Describe(found);
+  for (const auto& m : found) EXPECT_TRUE(m.complete()) << Describe(found);
+  EXPECT_LT(testkit::GapMs(found[0], found[1], pulse_->rate()), kMaxJoinGapMs);
+  EXPECT_LT(testkit::GapMs(found[1], found[2], pulse_->rate()), kMaxJoinGapMs);
+  EXPECT_GE(testkit::GapMs(found[0], found[1], pulse_->rate()), 0);
+  // Nothing but these three was played.
+  for (auto i = static_cast<std::size_t>(found[2].end); i < rec.size(); ++i)
+    ASSERT_EQ(rec[i], 0.0f) << "sound after the last clip at sample " << i;
+
+  // Play blocks for about the clip's length: it returns once the clip's
+  // last samples are queued, i.e. within a couple of buffers of its end.
+  const Clip* clips[] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(Ms(took[i]), clips[i]->ms - 60) << "clip " << i << " returned too early";
+    EXPECT_LT(Ms(took[i]), clips[i]->ms + 150) << "clip " << i << " returned too late";
+  }
+}
+
+TEST_F(PulsePlayerTest, OneStreamServesConsecutiveClipsAndIsClosedWhenIdle) {
+  const Clip a = MakeClip("a.wav", 4, 300), b = MakeClip("b.wav", 5, 300),
+             c = MakeClip("c.wav", 6, 300);
+  PulseClipPlayer player;
+  Say(player, a);
+  const std::string after_a = SinkInputs();
+  Say(player, b);
+  const std::string after_b = SinkInputs();
+  EXPECT_FALSE(after_a.empty());
+  EXPECT_EQ(after_a, after_b) << "the same stream should have carried both clips";
+
+  std::this_thread::sleep_for(milliseconds(1500));
+  EXPECT_EQ(SinkInputs(), "") << "the stream should be closed after idling";
+
+  Say(player, c);  // and a later utterance opens a new one
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto rec = pulse_->StopRecording();
+  const auto found = Find(rec, {&a, &b, &c});
+  ASSERT_EQ(found.size(), 3u) << Describe(found);
+  for (const auto& m : found) EXPECT_TRUE(m.complete()) << Describe(found);
+}
+
+TEST_F(PulsePlayerTest, FormatChangeReopensWithoutCuttingEitherClip) {
+  // The stereo clip carries the same samples in both channels, so the mono
+  // sink's downmix gives back exactly the reference.
+  const Clip a = MakeClip("a.wav", 7, 300), s = MakeClip("s.wav", 8, 300, 2),
+             c = MakeClip("c.wav", 9, 300);
+  {
+    PulseClipPlayer player;
+    for (const Clip* clip : {&a, &s, &c}) Say(player, *clip);
+    std::this_thread::sleep_for(milliseconds(200));
+  }
+  const auto rec = pulse_->StopRecording();
+  const auto found = Find(rec, {&a, &s, &c});
+  ASSERT_EQ(found.size(), 3u) << Describe(found);
+  for (const auto& m : found) EXPECT_TRUE(m.complete()) << Describe(found);
+  // The old stream plays out before a new one starts and fills its buffer,
+  // so a format change may pause briefly (about 10 ms here), not more.
+  EXPECT_LT(testkit::GapMs(found[0], found[1], pulse_->rate()), 60) << "mono to stereo";
+  EXPECT_LT(testkit::GapMs(found[1], found[2], pulse_->rate()), 60) << "stereo to mono";
+}
+
+TEST_F(PulsePlayerTest, DestroyingThePlayerLetsTheLastClipPlayOut) {
+  const Clip a = MakeClip("a.wav", 10, 400);
+  {
+    PulseClipPlayer player;
+    Say(player, a);
+  }  // at once: the destructor must drain, not cut the tail
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto rec = pulse_->StopRecording();
+  const auto found = Find(rec, {&a});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].complete()) << Describe(found);
+}
+
+TEST_F(PulsePlayerTest, StopFromAnotherThreadEndsPlaySoonAndTheNextClipStillPlays) {
+  const Clip longer = MakeClip("long.wav", 11, 3000), next = MakeClip("next.wav", 12, 300);
+  PulseClipPlayer player;
+  ASSERT_TRUE(player.Open(longer.path));
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(milliseconds(300));
+    player.Stop();
+  });
+  const auto t0 = Clock::now();
+  player.Play();
+  const double took = Ms(Clock::now() - t0);
+  stopper.join();
+  player.Close();
+  EXPECT_GT(took, 250);
+  EXPECT_LT(took, 600);
+
+  Say(player, next);
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto rec = pulse_->StopRecording();
+  testkit::ClipMatch m = testkit::FindClip(rec, longer.mono, pulse_->rate(), 0);
+  ASSERT_TRUE(m.found());
+  EXPECT_LT(m.whole, 0.9) << "the long clip was meant to be cut short";
+  // The next clip follows what was queued of the long one, with no
+  // silence between to find it by.
+  const auto after = testkit::SearchClip(rec, next.mono, pulse_->rate(),
+                                         m.start + pulse_->rate() / 4, m.start + pulse_->rate());
+  EXPECT_TRUE(after.complete()) << "whole " << after.whole << " tail " << after.tail;
+}
+
+TEST_F(PulsePlayerTest, ServerDyingMidClipEndsPlayAndLaterClipsReturnAtOnce) {
+  const Clip longer = MakeClip("long.wav", 13, 3000), next = MakeClip("next.wav", 14, 1000);
+  ::testing::internal::CaptureStderr();
+  {
+    PulseClipPlayer player;
+    ASSERT_TRUE(player.Open(longer.path));
+    std::thread killer([&] {
+      std::this_thread::sleep_for(milliseconds(300));
+      pulse_->StopRecording();
+      pulse_->KillServer();
+    });
+    const auto t0 = Clock::now();
+    player.Play();
+    const double took = Ms(Clock::now() - t0);
+    killer.join();
+    player.Stop();
+    player.Close();
+    EXPECT_LT(took, 1500) << "Play went on after the server died";
+
+    for (int i = 0; i < 3; ++i) EXPECT_LT(Ms(Say(player, next)), 50) << "clip " << i;
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace zuno
