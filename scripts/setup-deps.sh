@@ -9,7 +9,7 @@ PACKAGES=(
   libsndfile1-dev libpulse-dev
   libgtest-dev
   pulseaudio pulseaudio-utils
-  xvfb xauth x11-apps
+  xvfb xauth x11-apps x11-utils libx11-dev
   sox
   fonts-ipafont-gothic fonts-ipafont-mincho
 )

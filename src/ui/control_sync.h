@@ -1,0 +1,28 @@
+#pragma once
+// Copies one control's properties onto its widget. Setting a widget from the
+// model must never read as user input: each function blocks the widget's
+// signals and leaves untouched what already matches (a line edit keeps its
+// cursor while the user types).
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/app/controls.h"
+#include "ui/control_widgets.h"
+
+namespace zuno::ui {
+
+// Place, visibility, enabled state and font of any placed control.
+void SyncPlaced(QWidget* w, const Placed& c);
+void SyncLabel(ClickLabel* w, const Label& c);
+void SyncButton(QPushButton* w, const Button& c);
+void SyncCheckBox(QCheckBox* w, const CheckBox& c);
+void SyncTextBox(QLineEdit* w, const TextBox& c);
+void SyncComboBox(QComboBox* w, const ComboBox& c);
+void SyncFrame(QGroupBox* w, const Frame& c);
+void SyncPictureBox(ShapeSurface* w, const PictureBox& c);
+
+}  // namespace zuno::ui

@@ -1,0 +1,44 @@
+#include "ui/control_widgets.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ui/shape_painter.h"
+#include "ui/twips.h"
+
+namespace zuno::ui {
+namespace {
+
+bool IsClick(QWidget* w, QMouseEvent* e) {
+  return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
+}
+
+}  // namespace
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+  QLabel::mouseReleaseEvent(e);
+  if (onClick && IsClick(this, e)) onClick();
+}
+
+ShapeSurface::ShapeSurface(QWidget* parent) : QWidget(parent) {}
+
+void ShapeSurface::SetBackColor(const QColor& c) {
+  back_ = c;
+  update();
+}
+
+void ShapeSurface::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), back_.isValid() ? back_ : palette().color(QPalette::Window));
+  p.setRenderHint(QPainter::Antialiasing);
+  // Twips throughout, so lines stay crisp at any device pixel ratio.
+  p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+  PaintAll(p, items_, palette());
+}
+
+void ShapeSurface::mouseReleaseEvent(QMouseEvent* e) {
+  QWidget::mouseReleaseEvent(e);
+  if (onClick && IsClick(this, e)) onClick();
+}
+
+}  // namespace zuno::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The few widgets Qt lacks: a label and a painted surface that report a click.
+
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "core/app/controls.h"
+
+namespace zuno::ui {
+
+// A click is press and release over the same widget, as the old toolkit counted it.
+class ClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  std::function<void()> onClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// Draws a list of the model's shapes and lines over its background: the
+// dial's picture box, or a window's client area.
+class ShapeSurface : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ShapeSurface(QWidget* parent = nullptr);
+  void SetItems(std::vector<const Control*> items) { items_ = std::move(items); }
+  const std::vector<const Control*>& Items() const { return items_; }
+  // Invalid: the palette's window colour.
+  void SetBackColor(const QColor& c);
+  std::function<void()> onClick;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  std::vector<const Control*> items_;
+  QColor back_;
+};
+
+}  // namespace zuno::ui

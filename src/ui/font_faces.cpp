@@ -1,0 +1,60 @@
+#include "ui/font_faces.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QStringList>
+
+#include "ui/qt_text.h"
+
+namespace zuno::ui {
+namespace {
+
+const QStringList& MinchoStandIns() {
+  static const QStringList v{"IPAPMincho", "IPAMincho", "Noto Serif CJK JP", "Noto Serif CJK"};
+  return v;
+}
+
+const QStringList& GothicStandIns() {
+  static const QStringList v{"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "Noto Sans CJK"};
+  return v;
+}
+
+QString Lookup(const QString& name) {
+  if (QFontDatabase::hasFamily(name)) return name;
+  const QStringList* standIns = nullptr;
+  if (name.contains(QStringLiteral("明朝")) || name.contains("Mincho", Qt::CaseInsensitive))
+    standIns = &MinchoStandIns();
+  else if (name.contains(QStringLiteral("ゴシック")) || name.contains("Gothic", Qt::CaseInsensitive))
+    standIns = &GothicStandIns();
+  if (standIns)
+    for (const QString& f : *standIns)
+      if (QFontDatabase::hasFamily(f)) return f;
+  return {};
+}
+
+}  // namespace
+
+QString ResolveFamily(const QString& name) {
+  // The font database is slow to ask; the forms name only a few faces.
+  static QHash<QString, QString> cache;
+  auto it = cache.constFind(name);
+  if (it != cache.constEnd()) return *it;
+  return *cache.insert(name, Lookup(name));
+}
+
+QFont ToQFont(const Font& f, const QFont& base) {
+  const Font plain;
+  if (f.name.empty() && f.points == plain.points && f.bold == plain.bold && f.italic == plain.italic)
+    return base;
+  QFont q = base;
+  if (!f.name.empty()) {
+    const QString family = ResolveFamily(ToQt(f.name));
+    if (!family.isEmpty()) q.setFamilies({family});
+  }
+  q.setPointSizeF(f.points);
+  q.setBold(f.bold);
+  q.setItalic(f.italic);
+  return q;
+}
+
+}  // namespace zuno::ui

@@ -1,0 +1,76 @@
+#pragma once
+// The window of one form: a real widget for every control of the model, kept
+// in step with it through the form's change notification, and user input
+// passed on to the model's handlers. The model decides everything; the view
+// only shows it.
+
+#include <QHash>
+#include <QMainWindow>
+#include <QRect>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/controls.h"
+
+namespace zuno::ui {
+
+class MenuView;
+class ShapeSurface;
+
+enum class WindowStyle {
+  FixedSingle,  // a main window: minimise and close, never resized
+  FixedDialog,  // a dialog: close only, grown to show all its controls
+};
+
+class FormView : public QMainWindow {
+  Q_OBJECT
+ public:
+  FormView(Form& form, const std::vector<MenuItem*>& menuBar, WindowStyle style,
+           QWidget* parent = nullptr);
+  ~FormView() override;
+
+  // From now on the window shows and hides with the model's Visible.
+  // Until then it stays hidden, so start-up runs before it is first seen.
+  void FollowVisibility();
+  // The program is ending: no further input reaches the model.
+  void StopForwarding() { forwarding_ = false; }
+
+  // The widget of a control, or null for controls without one.
+  QWidget* WidgetOf(const Control& c) const { return widgets_.value(&c); }
+  QWidget* WidgetOf(const std::string& name, int index = -1) const;
+  ShapeSurface* ClientArea() const { return client_; }
+  const MenuView& Menus() const { return *menus_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  // The client area grows to hold every control (a dialog's buttons must be reachable).
+  QSize FitControls(QSize clientTwips) const;
+  bool fitControls_ = false;
+  void Create(Control* c);
+  QWidget* ParentFor(const Placed& c);
+  void Connect(Control* c, QWidget* w);
+  void StackGraphicalControlsLowest();
+  void Sync(const Control& c);
+  void SyncWindow();
+  bool PressDefaultButton();
+  void Forward(const Handler& h) const {
+    if (forwarding_ && h) h();
+  }
+
+  Form& form_;
+  Window* window_ = nullptr;
+  ShapeSurface* client_ = nullptr;
+  MenuView* menus_ = nullptr;
+  QHash<const Control*, QWidget*> widgets_;
+  QHash<const Control*, ShapeSurface*> surfaces_;  // shape or line -> who draws it
+  std::optional<QRect> placed_;  // the window's outer place (twips) last applied
+  int subscription_ = 0;
+  bool forwarding_ = true;
+  bool followVisibility_ = false;
+};
+
+}  // namespace zuno::ui

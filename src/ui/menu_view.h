@@ -1,0 +1,35 @@
+#pragma once
+// A real menu bar built from a form's menu items, kept in step with them.
+
+#include <QHash>
+#include <QObject>
+#include <vector>
+
+#include "core/app/controls.h"
+
+class QAction;
+class QMenuBar;
+class QWidget;
+
+namespace zuno::ui {
+
+class MenuView : public QObject {
+  Q_OBJECT
+ public:
+  // Actions and menus are children of bar; forwarding gates the handlers.
+  MenuView(QMenuBar* bar, const std::vector<MenuItem*>& items, const bool& forwarding);
+
+  // The action of an item (a submenu's own action for a menu title), or null.
+  QAction* ActionOf(const MenuItem* m) const { return actions_.value(m); }
+  // Mirrors the item's caption, check mark, enabled and visible state.
+  void Sync(const MenuItem& m);
+
+ private:
+  void Add(QWidget* parent, MenuItem* m);
+  void Triggered(MenuItem* m);
+
+  QHash<const MenuItem*, QAction*> actions_;
+  const bool& forwarding_;
+};
+
+}  // namespace zuno::ui

@@ -1,0 +1,96 @@
+#include "ui/qt_timers.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace zuno::ui {
+
+std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs) {
+  std::int64_t next = (nowMs / 1000) * 1000 + phaseMs;
+  while (next <= nowMs) next += 1000;
+  return next;
+}
+
+QtTimers::QtTimers(Form& form, std::vector<Timer*> timers, QObject* parent)
+    : QObject(parent), form_(form) {
+  for (Timer* t : timers) {
+    Slot& s = slots_.emplace_back();
+    s.timer = t;
+    s.qt = new QTimer(this);
+    s.qt->setTimerType(Qt::PreciseTimer);
+    connect(s.qt, &QTimer::timeout, this, [this, &s] { Fired(s); });
+  }
+  subscription_ = form_.Subscribe([this](const Control& c) { Observe(c); });
+}
+
+QtTimers::~QtTimers() { form_.Unsubscribe(subscription_); }
+
+void QtTimers::Start() {
+  running_ = true;
+  for (Slot& s : slots_) {
+    s.enabled = s.timer->Enabled();
+    s.interval = s.timer->Interval();
+    s.phase = s.timer->SecondPhaseMs();
+    Arm(s);
+  }
+}
+
+void QtTimers::Stop() {
+  running_ = false;
+  for (Slot& s : slots_) s.qt->stop();
+}
+
+long QtTimers::Ticks(const Timer& t) const {
+  for (const Slot& s : slots_)
+    if (s.timer == &t) return s.ticks;
+  return 0;
+}
+
+void QtTimers::Observe(const Control& c) {
+  if (!running_) return;
+  for (Slot& s : slots_) {
+    if (s.timer != &c) continue;
+    const bool en = s.timer->Enabled();
+    const int iv = s.timer->Interval();
+    const int ph = s.timer->SecondPhaseMs();
+    // Switching on, off, or a new cadence while on restarts the count;
+    // anything else leaves a running timer alone.
+    const bool restart = en != s.enabled || (en && (iv != s.interval || ph != s.phase));
+    s.enabled = en;
+    s.interval = iv;
+    s.phase = ph;
+    if (restart) Arm(s);
+  }
+}
+
+void QtTimers::Arm(Slot& s) {
+  s.qt->stop();
+  if (!running_ || !s.enabled) return;
+  if (s.phase >= 0) {
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    s.targetMs = NextPhaseInstant(now, s.phase);
+    s.qt->setSingleShot(true);
+    s.qt->start(static_cast<int>(s.targetMs - now));
+  } else if (s.interval > 0) {
+    // An interval of 0 keeps a timer silent, as in the old toolkit.
+    s.qt->setSingleShot(false);
+    s.qt->start(s.interval);
+  }
+}
+
+void QtTimers::Fired(Slot& s) {
+  if (!running_ || !s.enabled) return;
+  if (s.phase >= 0) {
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    // The wall clock may trail the monotonic one by a hair: wait the rest.
+    if (now < s.targetMs) return s.qt->start(static_cast<int>(s.targetMs - now));
+    // Armed before the handler runs: a handler that blocks past the next
+    // instant gets exactly one overdue tick, then the cadence resumes.
+    s.targetMs = NextPhaseInstant(now, s.phase);
+    s.qt->start(static_cast<int>(s.targetMs - now));
+  }
+  ++s.ticks;
+  if (s.timer->tick) s.timer->tick();
+}
+
+}  // namespace zuno::ui

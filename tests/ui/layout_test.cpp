@@ -1,0 +1,156 @@
+// Places, sizes, visibility and stacking of the widgets.
+#include <QMenuBar>
+
+#include "ui/control_widgets.h"
+#include "ui/twips.h"
+#include "view_fixture.h"
+
+namespace zuno::ui::test {
+namespace {
+
+TEST_F(ViewTest, WidgetsSitAtTheirTwipsOverFifteen) {
+  struct Case {
+    const char* name;
+    QRect px;
+    const char* parent;  // null: the client area
+  } cases[] = {
+      {"lblTime", {0, 24, 171, 37}, nullptr},
+      {"cmdNowTime", {0, 104, 59, 25}, nullptr},
+      {"cmbLanguage", {64, 64, 89, 20}, nullptr},
+      // Start-up stretched the alarm frame over the whole window.
+      {"fraAlarmSet", {0, 0, 187, 180}, nullptr},
+      {"txtAlarmTime", {8, 16, 65, 19}, "fraAlarmSet"},
+      {"cmdAlarmCancel", {40, 56, 49, 17}, "fraAlarmSet"},
+  };
+  for (const Case& c : cases) {
+    QWidget* w = Main(c.name);
+    EXPECT_EQ(w->geometry(), c.px) << c.name;
+    QWidget* parent = c.parent ? Main(c.parent) : mainView->ClientArea();
+    EXPECT_EQ(w->parentWidget(), parent) << c.name;
+  }
+  EXPECT_EQ(Dialog("txtLanFolder", 10)->geometry(), QRect(224, 64, 81, 18));
+  // And so every placed control with a widget, wherever start-up put it.
+  for (FormView* v : {mainView.get(), lanSetView.get()})
+    for (const Control* c : (v == mainView.get() ? static_cast<Form&>(h.frm) : h.lanSet).Controls()) {
+      auto* p = dynamic_cast<const Placed*>(c);
+      auto* l = dynamic_cast<const Label*>(c);
+      if (!p || (l && l->AutoSize()) || !v->WidgetOf(*c)) continue;
+      EXPECT_EQ(v->WidgetOf(*c)->geometry(), PxRect(p->Left(), p->Top(), p->Width(), p->Height()))
+          << c->Name() << " " << c->Index();
+    }
+
+  h.frm.lblTime.Move(150, 300, 1500, 450);
+  EXPECT_EQ(Main("lblTime")->geometry(), QRect(10, 20, 100, 30));
+}
+
+// The model's window size is the outer one of the old toolkit: the client
+// area is 120 twips narrower and 450 twips lower, less the menu bar.
+TEST_F(ViewTest, ClientAreaIsTheOuterSizeLessFrameCaptionAndMenu) {
+  struct Case {
+    FormView* view;
+    const Window& model;
+  } cases[] = {{mainView.get(), h.frm.window}};
+  for (const Case& c : cases) {
+    const int menu = c.view->menuBar()->height();
+    EXPECT_GT(menu, 0);
+    EXPECT_EQ(c.view->size(), QSize(Px(c.model.Width() - 120), Px(c.model.Height() - 450)));
+    EXPECT_EQ(c.view->ClientArea()->geometry(),
+              QRect(0, menu, Px(c.model.Width() - 120), Px(c.model.Height() - 450) - menu));
+  }
+  // After start-up: 2800 x 2700 twips outside.
+  EXPECT_EQ(mainView->size(), QSize(179, 150));
+  h.frm.window.SetWidth(4000);
+  EXPECT_EQ(mainView->width(), 259);
+}
+
+// The dialog's design size would leave its last rows and O.K./Cancel below
+// the client area; it grows so that every control can be reached.
+TEST_F(ViewTest, DialogGrowsToShowEveryControl) {
+  const QRect client = lanSetView->ClientArea()->rect();
+  for (const char* name : {"cmdOK", "cmdCancel"}) {
+    QWidget* w = Dialog(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_TRUE(client.contains(w->geometry())) << name;
+  }
+  EXPECT_TRUE(client.contains(Dialog("Combo1", 28)->geometry()));
+  EXPECT_TRUE(client.contains(Dialog("txtLanFolder", 18)->geometry()));
+  // Never narrower or lower than the design asks.
+  EXPECT_GE(lanSetView->width(), Px(h.lanSet.window.Width() - 120));
+  EXPECT_GE(lanSetView->height(), Px(h.lanSet.window.Height() - 450));
+}
+
+TEST_F(ViewTest, WindowSitsWhereTheModelPutsIt) {
+  EXPECT_EQ(mainView->pos(), QPoint(107, 165));
+  EXPECT_EQ(lanSetView->pos(), QPoint(91, 206));
+  // Dragged by the user: a caption change must not snap it back.
+  mainView->move(300, 200);
+  h.frm.window.SetCaption("moved");
+  EXPECT_EQ(mainView->pos(), QPoint(300, 200));
+  h.frm.window.SetLeft(1500);
+  EXPECT_EQ(mainView->pos(), QPoint(100, 165));
+}
+
+TEST_F(ViewTest, WindowsCannotBeResized) {
+  for (FormView* v : {mainView.get(), lanSetView.get()}) {
+    EXPECT_EQ(v->minimumSize(), v->maximumSize());
+    EXPECT_FALSE(v->windowFlags() & Qt::WindowMaximizeButtonHint);
+  }
+  EXPECT_TRUE(mainView->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(lanSetView->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST_F(ViewTest, VisibilityFollowsTheModelAtOnce) {
+  for (const char* hidden : {"Picture1", "fraAlarmSet", "cmdAlarmStop", "cmdAlarmTest", "cmdTest", "cmdOpen"})
+    EXPECT_TRUE(Main(hidden)->isHidden()) << hidden;
+  for (const char* shown : {"lblAMPM", "lblTime", "cmbLanguage", "cmdNowTime", "cmdStopTest"})
+    EXPECT_FALSE(Main(shown)->isHidden()) << shown;
+
+  h.frm.Picture1.SetVisible(true);
+  EXPECT_TRUE(Main("Picture1")->isVisible());
+  h.frm.lblTime.SetVisible(false);
+  EXPECT_FALSE(Main("lblTime")->isVisible());
+  h.frm.cmdNowTime.SetEnabled(false);
+  EXPECT_FALSE(Main("cmdNowTime")->isEnabled());
+}
+
+TEST_F(ViewTest, DialogShowsAndHidesWithItsModel) {
+  EXPECT_FALSE(lanSetView->isVisible());
+  h.lanSet.window.SetVisible(true);
+  EXPECT_TRUE(lanSetView->isVisible());
+  h.lanSet.window.SetVisible(false);
+  EXPECT_FALSE(lanSetView->isVisible());
+}
+
+// The topmost widget under a client-area point (twips).
+QWidget* TopAt(FormView& v, int x, int y) { return v.ClientArea()->childAt(Px(x) + 2, Px(y) + 2); }
+
+bool Within(QWidget* w, QWidget* ancestor) { return w && (w == ancestor || ancestor->isAncestorOf(w)); }
+
+TEST_F(ViewTest, LaterWindowedControlsLieAboveLabels) {
+  // lblLanguage lies wholly under the language list.
+  EXPECT_TRUE(Within(TopAt(*mainView, 960, 960), Main("cmbLanguage")));
+  h.frm.fraAlarmSet.SetVisible(true);
+  for (auto [x, y] : {std::pair{0, 360}, {960, 960}, {0, 1560}, {2400, 1200}})
+    EXPECT_TRUE(Within(TopAt(*mainView, x, y), Main("fraAlarmSet"))) << x << "," << y;
+  // The Stop buttons come up over the frame.
+  h.frm.cmdAlarmStop.Move(0, 0, 1500, 1000);
+  h.frm.cmdAlarmStop.SetVisible(true);
+  EXPECT_EQ(TopAt(*mainView, 0, 0), Main("cmdAlarmStop"));
+  h.frm.cmdStopTest.Move(1500, 1500, 1000, 500);
+  EXPECT_EQ(TopAt(*mainView, 1500, 1500), Main("cmdStopTest"));
+}
+
+TEST_F(ViewTest, AutoSizedLabelFitsItsCaption) {
+  auto* ampm = Main<QLabel>("lblAMPM");
+  EXPECT_EQ(ampm->pos(), QPoint(0, 0));
+  EXPECT_EQ(ampm->size(), ampm->sizeHint());
+  const int narrow = ampm->width();
+  h.frm.lblAMPM.SetCaption("AM/PM AM/PM AM/PM");
+  EXPECT_GT(ampm->width(), narrow);
+  EXPECT_EQ(ampm->size(), ampm->sizeHint());
+  // Fixed-size labels keep the model's box and wrap.
+  EXPECT_EQ(Main("lblTimeInterval")->size(), QSize(89, 33));
+}
+
+}  // namespace
+}  // namespace zuno::ui::test

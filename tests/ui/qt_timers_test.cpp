@@ -1,0 +1,137 @@
+// The model's timers on real QTimers, in real (short) time.
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "ui/qt_timers.h"
+
+namespace zuno::ui::test {
+namespace {
+
+TEST(NextPhaseInstant, FallsPhaseMillisecondsPastASecond) {
+  struct Case {
+    std::int64_t now;
+    int phase;
+    std::int64_t next;
+  } cases[] = {{10'000, 5, 10'005}, {10'004, 5, 10'005}, {10'005, 5, 11'005}, {10'999, 5, 11'005},
+               {10'000, 0, 11'000}, {12'345, 500, 12'500}, {12'600, 500, 13'500}};
+  for (const Case& c : cases) EXPECT_EQ(NextPhaseInstant(c.now, c.phase), c.next) << c.now << "+" << c.phase;
+}
+
+struct TimerForm : Form {
+  Timer a{*this, "a"};
+  Timer b{*this, "b"};
+};
+
+// Wall-clock instants of a timer's ticks.
+struct Recorder {
+  explicit Recorder(Timer& t) {
+    t.tick = [this] { at.push_back(QDateTime::currentMSecsSinceEpoch()); };
+  }
+  std::vector<std::int64_t> at;
+};
+
+TEST(QtTimers, TickOnlyAfterStartAndWhileEnabled) {
+  TimerForm f;
+  f.a.SetInterval(20);
+  f.a.SetEnabled(true);
+  QtTimers timers(f, {&f.a, &f.b});
+  Recorder rec(f.a);
+  QTest::qWait(100);
+  EXPECT_TRUE(rec.at.empty()) << "no tick before start-up has run";
+  timers.Start();
+  QTest::qWait(210);
+  EXPECT_GE(rec.at.size(), 4u);
+  EXPECT_LE(rec.at.size(), 11u);
+  // Switched off inside its own handler: not one tick more.
+  f.a.tick = [&] {
+    rec.at.push_back(0);
+    f.a.SetEnabled(false);
+  };
+  rec.at.clear();
+  QTest::qWait(150);
+  EXPECT_EQ(rec.at.size(), 1u);
+  EXPECT_EQ(timers.Ticks(f.b), 0);
+}
+
+TEST(QtTimers, OtherChangesDoNotRestartARunningTimer) {
+  TimerForm f;
+  f.a.SetInterval(100);
+  f.a.SetEnabled(true);
+  f.b.SetInterval(1000);
+  f.b.SetEnabled(true);
+  QtTimers timers(f, {&f.a, &f.b});
+  timers.Start();
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; clock.elapsed() < 550; ++i) {
+    f.b.SetInterval(1000 + i % 2);  // a change the form reports, to another timer
+    f.a.SetInterval(100);           // no change at all
+    QTest::qWait(30);
+  }
+  EXPECT_GE(timers.Ticks(f.a), 4);
+  EXPECT_EQ(timers.Ticks(f.b), 0) << "b restarts at each new interval";
+}
+
+TEST(QtTimers, NewIntervalRestartsTheCount) {
+  TimerForm f;
+  f.a.SetInterval(200);
+  f.a.SetEnabled(true);
+  QtTimers timers(f, {&f.a});
+  Recorder rec(f.a);
+  timers.Start();
+  const std::int64_t start = QDateTime::currentMSecsSinceEpoch();
+  QTest::qWait(150);
+  f.a.SetInterval(100);
+  QTest::qWait(180);
+  ASSERT_FALSE(rec.at.empty());
+  EXPECT_GE(rec.at[0] - start, 240) << "the old count would have ticked at 200";
+}
+
+// Ticks land just after the phase, and a handler that blocks across several
+// due instants gets one overdue tick, then the cadence resumes.
+TEST(QtTimers, PhasedTicksAndOneCatchUp) {
+  TimerForm f;
+  const int phase = 250;
+  f.a.SetInterval(1000);
+  f.a.SetSecondPhaseMs(phase);
+  f.a.SetEnabled(true);
+  QtTimers timers(f, {&f.a});
+  std::vector<std::int64_t> at;
+  f.a.tick = [&] {
+    at.push_back(QDateTime::currentMSecsSinceEpoch());
+    if (at.size() == 1) QThread::msleep(2300);
+  };
+  timers.Start();
+  QElapsedTimer clock;
+  clock.start();
+  while (at.size() < 3 && clock.elapsed() < 6000) QTest::qWait(10);
+  ASSERT_EQ(at.size(), 3u);
+  auto pastSecond = [](std::int64_t ms) { return ms % 1000; };
+  EXPECT_GE(pastSecond(at[0]), phase);
+  EXPECT_LT(pastSecond(at[0]), phase + 60);
+  EXPECT_GE(at[1] - at[0], 2300);
+  EXPECT_LT(at[1] - at[0], 2400) << "the overdue tick comes at once";
+  EXPECT_GE(pastSecond(at[2]), phase);
+  EXPECT_LT(pastSecond(at[2]), phase + 60);
+  EXPECT_LT(at[2] - at[1], 1000);
+}
+
+TEST(QtTimers, EndStopsTheClocksTimers) {
+  zuno::test::Harness h;
+  QtTimers timers(h.frm, {&h.frm.Timer1, &h.frm.Timer2, &h.frm.tmrAlarmInt, &h.frm.tmrTest});
+  h.Start();
+  timers.Start();
+  QTest::qWait(350);
+  const long ticks = timers.Ticks(h.frm.Timer1);
+  EXPECT_GE(ticks, 2);
+  h.z.End();
+  QTest::qWait(250);
+  EXPECT_EQ(timers.Ticks(h.frm.Timer1), ticks);
+}
+
+}  // namespace
+}  // namespace zuno::ui::test

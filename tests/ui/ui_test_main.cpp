@@ -1,0 +1,24 @@
+// One QApplication for every view test, offscreen unless told otherwise.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The offscreen platform says so each time a window asks for what it lacks
+// (raise, keyboard grabs); such lines would bury the test output.
+QtMessageHandler previous = nullptr;
+
+void QuietPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  previous(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  previous = qInstallMessageHandler(QuietPlatform);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
