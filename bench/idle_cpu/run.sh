@@ -4,7 +4,7 @@
 #   bench/idle_cpu/run.sh [path/to/zuno] [seconds]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-zuno="${1:-$root/build/release/zuno}"
+zuno="$(readlink -f "${1:-$root/build/release/zuno}")"
 seconds="${2:-60}"
 [ -x "$zuno" ] || { echo "no zuno binary at $zuno (build it first)" >&2; exit 2; }
 command -v xclock >/dev/null || { echo "xclock missing (x11-apps)" >&2; exit 2; }

@@ -2,7 +2,7 @@
 # Start-up time of the clock beside xclock: process start to the first
 # top-level window mapped, median of several runs, on a private Xvfb.
 #
-#   bench/startup/run.sh [path/to/zuno]      (default: build/zuno)
+#   bench/startup/run.sh [path/to/zuno]      (default: build/release/zuno)
 #   RUNS=10 DISPLAY_FROM=97 bench/startup/run.sh
 #
 # The clock runs in the current directory (its zuno01.ini is read from there).
@@ -10,7 +10,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-zuno="${1:-$root/build/zuno}"
+zuno="${1:-$root/build/release/zuno}"
 runs="${RUNS:-10}"
 
 if [ ! -x "$zuno" ]; then
