@@ -11,6 +11,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   xvfb xauth x11-apps x11-utils libx11-dev
   sox
+  espeak-ng espeak-ng-data libespeak-ng-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 

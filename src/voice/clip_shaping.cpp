@@ -1,0 +1,64 @@
+#include "voice/clip_shaping.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zuno::voice {
+namespace {
+
+float FromDb(float db) { return std::pow(10.0f, db / 20.0f); }
+
+}  // namespace
+
+float PeakOf(const std::vector<float>& samples) {
+  float peak = 0.0f;
+  for (float x : samples) peak = std::max(peak, std::fabs(x));
+  return peak;
+}
+
+float RmsOf(const std::vector<float>& samples) {
+  if (samples.empty()) return 0.0f;
+  double sum = 0.0;
+  for (float x : samples) sum += static_cast<double>(x) * x;
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
+}
+
+std::vector<float> TrimSilence(const std::vector<float>& samples, int rate, const ShapeSettings& s) {
+  const float peak = PeakOf(samples);
+  if (peak <= 0.0f) return {};
+  // Relative to the peak, so a quiet voice is not cut into its words.
+  const float threshold = peak * FromDb(s.thresholdDb);
+  auto loud = [threshold](float x) { return std::fabs(x) >= threshold; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+
+  const auto margin = static_cast<std::ptrdiff_t>(std::lround(s.marginMs * rate / 1000.0f));
+  const auto begin = samples.begin() + std::max<std::ptrdiff_t>(0, (first - samples.begin()) - margin);
+  const auto end = last + std::min<std::ptrdiff_t>(samples.end() - last, margin);
+  std::vector<float> out(begin, end);
+
+  const size_t fade = std::min(out.size() / 2, static_cast<size_t>(std::lround(s.fadeMs * rate / 1000.0f)));
+  for (size_t i = 0; i < fade; ++i) {
+    const float g = static_cast<float>(i) / static_cast<float>(fade);
+    out[i] *= g;
+    out[out.size() - 1 - i] *= g;
+  }
+  return out;
+}
+
+float NormaliseTogether(std::vector<std::vector<float>>& clips, const ShapeSettings& s) {
+  const float ceiling = FromDb(s.ceilingDb);
+  float level = FromDb(s.targetRmsDb);
+  for (const auto& c : clips)
+    if (const float peak = PeakOf(c); peak > 0.0f) level = std::min(level, ceiling * RmsOf(c) / peak);
+  level = std::max(level, FromDb(s.targetRmsDb - s.maxBelowTargetDb));
+  for (auto& c : clips) {
+    const float rms = RmsOf(c);
+    if (rms <= 0.0f) continue;
+    const float gain = std::min(level / rms, ceiling / PeakOf(c));
+    for (float& x : c) x *= gain;
+  }
+  return 20.0f * std::log10(level);
+}
+
+}  // namespace zuno::voice

@@ -1,0 +1,20 @@
+#pragma once
+// The clips the clock's own speech rules ask for. Nothing here knows which
+// clips a speech type uses: the core is run and its clip player listens.
+
+#include <string>
+#include <vector>
+
+namespace zuno::voice {
+
+bool IsSpeechType(const std::string& type);
+// "Ja, En, Th, Da, It, Ge", for messages.
+std::string SpeechTypeList();
+
+// The clip file names ("08h.wav") the clock plays for hour:minute, in order.
+std::vector<std::string> SpokenClips(const std::string& type, int hour, int minute);
+
+// Every clip file name the type plays over a whole day, sorted.
+std::vector<std::string> ClipSet(const std::string& type);
+
+}  // namespace zuno::voice

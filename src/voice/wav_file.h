@@ -1,0 +1,35 @@
+#pragma once
+// Reading and writing clips with libsndfile. Only regular files are opened:
+// a folder or a pipe named like a clip must not block or crash.
+
+#include <string>
+#include <vector>
+
+namespace zuno::voice {
+
+struct ClipFormat {
+  int rate = 0;
+  int channels = 0;
+  int format = 0;  // libsndfile's SF_FORMAT_* of the file
+};
+
+// Interleaved samples at full 32-bit scale, so 16- and 24-bit PCM come back
+// exactly as stored.
+struct ClipSamples {
+  ClipFormat format;
+  std::vector<int> samples;
+  long long Frames() const { return format.channels ? static_cast<long long>(samples.size()) / format.channels : 0; }
+};
+
+// Decodes the whole file to check it is playable; false with a reason
+// otherwise. `format` is filled when true.
+bool ProbeClip(const std::string& path, ClipFormat& format, std::string& error);
+bool ReadClip(const std::string& path, ClipSamples& clip, std::string& error);
+
+// Writes `clip` as WAV: in the subtype of clip.format.format when WAV can
+// hold it, else 16-bit PCM.
+bool WriteClip(const std::string& path, const ClipSamples& clip, std::string& error);
+// Writes mono samples in [-1, 1] as 16-bit PCM WAV, clipping what lies outside.
+bool WriteMono16(const std::string& path, const std::vector<float>& samples, int rate, std::string& error);
+
+}  // namespace zuno::voice

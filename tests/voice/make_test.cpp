@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "voice/voice_commands.h"
+#include "voice/voice_error.h"
+#include "voice_fixture.h"
+
+namespace zuno::voice::test {
+namespace {
+
+double RmsDb(const Pcm& s) {
+  double sum = 0;
+  for (short x : s) sum += static_cast<double>(x) * x;
+  return 20 * std::log10(std::sqrt(sum / static_cast<double>(s.size())) / 32768);
+}
+
+// Really spoken by espeak-ng, then checked as the clock's folder.
+TEST(Make, ShippedLanguagesMakeCompleteFolders) {
+  const std::pair<const char*, const char*> shipped[] = {{"en", "En"}, {"de", "Ge"}, {"it", "It"}, {"ja", "Ja"}};
+  for (auto [lang, type] : shipped) {
+    TempDir dir;
+    const fs::path folder = dir.Path() / "new" / lang;  // made with its parents
+    const ToolRun made = RunTool({"make", folder.string(), "--type", type, "--lang", lang});
+    ASSERT_EQ(made.status, 0) << lang << ": " << made.err;
+    const ToolRun checked = RunTool({"check", folder.string(), "--type", type});
+    EXPECT_EQ(checked.status, 0) << lang << ": " << checked.out;
+
+    double quietest = 0, loudest = -100;
+    for (const std::string& clip : ClipSet(type)) {
+      const ReadBack r = ReadPcm(folder / clip);
+      EXPECT_EQ(r.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << clip;
+      EXPECT_EQ(r.channels, 1) << clip;
+      ASSERT_GT(r.samples.size(), 2205u) << lang << " " << clip << " is shorter than 0.1 s";
+      // Cut close to the sound, ending in a fade rather than a click.
+      EXPECT_LT(std::abs(r.samples.front()), 300) << lang << " " << clip;
+      EXPECT_LT(std::abs(r.samples.back()), 300) << lang << " " << clip;
+      quietest = std::min(quietest, RmsDb(r.samples));
+      loudest = std::max(loudest, RmsDb(r.samples));
+    }
+    // One loudness for the folder, so the clips join evenly.
+    EXPECT_LT(loudest - quietest, 0.2) << lang;
+    EXPECT_LT(loudest, ShapeSettings{}.targetRmsDb + 0.1) << lang;
+    EXPECT_GT(quietest, ShapeSettings{}.targetRmsDb - ShapeSettings{}.maxBelowTargetDb - 0.1) << lang;
+  }
+}
+
+TEST(Make, SilenceAroundTheWordsIsCut) {
+  TempDir dir;
+  std::ofstream(dir.File("t.txt")) << "voice = en\n";
+  WordTable t = ReadWordTable(dir.File("t.txt"));
+  for (const auto& clip : ClipSet("Ja")) t.words[fs::path(clip).stem().string()] = "eight";
+  MakeFolder(dir.Path() / "v", "Ja", t);
+  // espeak-ng leaves about 0.2 s of silence after a word; a quiet stretch
+  // of 30 ms at either end would mean it was kept.
+  const Pcm s = ReadPcm(dir.Path() / "v" / "08h.wav").samples;
+  const size_t window = 661;
+  auto loudest = [&](size_t from) {
+    int m = 0;
+    for (size_t i = from; i < from + window; ++i) m = std::max(m, std::abs(static_cast<int>(s[i])));
+    return m;
+  };
+  ASSERT_GT(s.size(), 2 * window);
+  EXPECT_GT(loudest(0), 1000);
+  EXPECT_GT(loudest(s.size() - window), 1000);
+}
+
+TEST(Make, TableWithoutAllWordsNamesTheMissingClips) {
+  TempDir dir;
+  std::ofstream(dir.File("part.txt")) << "voice = en\n01h = one\n02h = two\noclock = o'clock\n";
+  const fs::path folder = dir.Path() / "v";
+  const ToolRun run = RunTool({"make", folder.string(), "--type", "En", "--table", dir.File("part.txt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no words for 34 of the 37 clips"), std::string::npos) << run.err;
+  for (const std::string& clip : ClipSet("En")) {
+    const bool given = clip == "01h.wav" || clip == "02h.wav" || clip == "oclock.wav";
+    EXPECT_EQ(run.err.find(" " + clip) != std::string::npos, !given) << clip << ": " << run.err;
+  }
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+// A language we do not ship, from the user's own table, for another type.
+TEST(Make, OwnTableForAnyLanguage) {
+  TempDir dir;
+  std::ofstream table(dir.File("da.txt"));
+  table << "voice = da\n";
+  for (const std::string& clip : ClipSet("Da")) {
+    const std::string stem = fs::path(clip).stem().string();
+    const bool number = stem.find_first_not_of("0123456789m") == std::string::npos;
+    table << stem << " = " << (number ? std::to_string(std::stoi(stem)) : "klokken") << "\n";
+  }
+  table.close();
+  const fs::path folder = dir.Path() / "da";
+  const ToolRun run = RunTool({"make", folder.string(), "--type", "Da", "--table", dir.File("da.txt")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(CheckFolder(folder, "Da").Complete());
+}
+
+TEST(Make, UnknownVoiceFails) {
+  TempDir dir;
+  std::ofstream table(dir.File("x.txt"));
+  table << "voice = no-such-voice\n";
+  for (const std::string& clip : ClipSet("Ja")) table << fs::path(clip).stem().string() << " = x\n";
+  table.close();
+  const ToolRun run = RunTool({"make", dir.File("v"), "--type", "Ja", "--table", dir.File("x.txt")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("no voice \"no-such-voice\""), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace zuno::voice::test
