@@ -5,12 +5,6 @@
 
 namespace zuno::ui {
 
-std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs) {
-  std::int64_t next = (nowMs / 1000) * 1000 + phaseMs;
-  while (next <= nowMs) next += 1000;
-  return next;
-}
-
 QtTimers::QtTimers(Form& form, std::vector<Timer*> timers, QObject* parent)
     : QObject(parent), form_(form) {
   for (Timer* t : timers) {

@@ -14,8 +14,6 @@ class QTimer;
 
 namespace zuno::ui {
 
-// The first instant strictly after nowMs that lies phaseMs past a whole second.
-std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs);
 
 class QtTimers : public QObject {
   Q_OBJECT

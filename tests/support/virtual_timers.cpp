@@ -14,11 +14,7 @@ VirtualTimers::~VirtualTimers() { form_.Unsubscribe(subscription_); }
 
 std::int64_t VirtualTimers::FirstDue(const Slot& s, std::int64_t from) const {
   const int phase = s.timer->SecondPhaseMs();
-  if (phase < 0) return from + std::max(1, s.interval);
-  // Next instant at "phase ms past a whole second" strictly after from.
-  std::int64_t next = (from / 1000) * 1000 + phase;
-  while (next <= from) next += 1000;
-  return next;
+  return phase < 0 ? from + s.interval : NextPhaseInstant(from, phase);
 }
 
 void VirtualTimers::Start() {
@@ -53,14 +49,15 @@ void VirtualTimers::RunUntil(std::int64_t until) {
   while (running_) {
     Slot* next = nullptr;
     for (Slot& s : slots_)
-      if (s.enabled && (!next || s.due < next->due)) next = &s;
+      // An interval of 0 keeps a timer silent, as the toolkit does.
+      if (s.enabled && (s.interval > 0 || s.timer->SecondPhaseMs() >= 0) && (!next || s.due < next->due)) next = &s;
     if (!next || next->due > until) break;
     if (clock_.Ms() < next->due) clock_.SetMs(next->due);
     const std::int64_t now = clock_.Ms();
     // A late tick is delivered once; the next one follows a full interval on.
     std::int64_t following = next->timer->SecondPhaseMs() >= 0 ? FirstDue(*next, now)
                                                                 : next->due + next->interval;
-    if (following <= now) following = now + std::max(1, next->interval);
+    if (following <= now) following = now + next->interval;
     next->due = following;
     ++next->ticks;
     if (next->timer->tick) next->timer->tick();
