@@ -1,5 +1,6 @@
 #include "core/voicetest/voice_tests.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/app/text.h"
@@ -12,10 +13,11 @@ namespace {
 
 enum class Mode { Hour, Minute };
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
+// "05:00:00" for hour 5, "00:35:00" for minute 35.
 std::string TestTime(Mode mode, int n) {
-  return mode == Mode::Hour ? TwoDigits(n) + ":00:00" : "00:" + TwoDigits(n) + ":00";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, mode == Mode::Hour ? "%02d:00:00" : "00:%02d:00", n % 100);
+  return buf;
 }
 
 void Prepare(Zuno& z, Mode mode, int n) {
