@@ -14,6 +14,17 @@ void Caption(MenuItem& m, const char* caption, std::vector<MenuItem*> items = {}
   m.items = std::move(items);
 }
 
+// The window's display labels: single border, centred text.
+void BoxedLabel(Label& l, const char* caption, int left, int top, int width, int height, Color fore,
+                Color back) {
+  l.SetCaption(caption);
+  l.Move(left, top, width, height);
+  l.SetForeColor(fore);
+  l.SetBackColor(back);
+  l.SetBorder(true);
+  l.SetAlignment(Align::Center);
+}
+
 }  // namespace
 
 frmZUNO::frmZUNO() {
@@ -21,21 +32,10 @@ frmZUNO::frmZUNO() {
   window.Move(1605, 2475, 7920, 5265);
   window.SetForeColor(0xFFC080);
 
-  lblAMPM.SetCaption("AM/PM");
-  lblAMPM.Move(0, 0, 1110, 345);
+  BoxedLabel(lblAMPM, "AM/PM", 0, 0, 1110, 345, 0x0000FF, 0xFFFFFF);
   lblAMPM.SetAutoSize(true);
-  lblAMPM.SetForeColor(0x0000FF);
-  lblAMPM.SetBackColor(0xFFFFFF);
-  lblAMPM.SetBorder(true);
-  lblAMPM.SetAlignment(Align::Center);
   lblAMPM.SetFont({kMincho, 14.25, true, true});
-
-  lblTime.SetCaption("00:00:00");
-  lblTime.Move(0, 360, 2565, 555);
-  lblTime.SetForeColor(0x0000FF);
-  lblTime.SetBackColor(0xFFFFFF);
-  lblTime.SetBorder(true);
-  lblTime.SetAlignment(Align::Center);
+  BoxedLabel(lblTime, "00:00:00", 0, 360, 2565, 555, 0x0000FF, 0xFFFFFF);
   lblTime.SetFont({kMincho, 24, true, true});
 
   Picture1.Move(3120, 0, 1245, 900);
@@ -62,27 +62,10 @@ frmZUNO::frmZUNO() {
   Shape2[4].SetBorderColor(kButtonFace);
   for (int i = 0; i < 3; ++i) Line1[i].SetBorderColor(i == 2 ? 0xFF0000 : 0xC0FFC0);
 
-  lblAlarmTime.SetCaption("alarm OFF");
-  lblAlarmTime.Move(120, 960, 735, 495);
-  lblAlarmTime.SetForeColor(0xFF0000);
-  lblAlarmTime.SetBackColor(0xFFFFFF);
-  lblAlarmTime.SetBorder(true);
-  lblAlarmTime.SetAlignment(Align::Center);
-
+  BoxedLabel(lblAlarmTime, "alarm OFF", 120, 960, 735, 495, 0xFF0000, 0xFFFFFF);
   cmbLanguage.Move(960, 960, 1335, 300);
-
-  lblLanguage.SetCaption("language");
-  lblLanguage.Move(960, 960, 1095, 255);
-  lblLanguage.SetForeColor(0xC0C0FF);
-  lblLanguage.SetBorder(true);
-  lblLanguage.SetAlignment(Align::Center);
-
-  lblTimeInterval.SetCaption("Time Interval  1min");
-  lblTimeInterval.Move(960, 1320, 1335, 495);
-  lblTimeInterval.SetForeColor(0x000080);
-  lblTimeInterval.SetBackColor(0xFFFFFF);
-  lblTimeInterval.SetBorder(true);
-  lblTimeInterval.SetAlignment(Align::Center);
+  BoxedLabel(lblLanguage, "language", 960, 960, 1095, 255, 0xC0C0FF, kDefaultColor);
+  BoxedLabel(lblTimeInterval, "Time Interval  1min", 960, 1320, 1335, 495, 0x000080, 0xFFFFFF);
 
   cmbTimeInt.Move(960, 1560, 1335, 300);
   for (const char* s : {"Nothing", "1hour", "1min", "2min", "5min", "10min", "15min", "30min"})
