@@ -1,4 +1,4 @@
-// One QApplication for every view test, offscreen unless told otherwise.
+// One QApplication for a test program of Qt views, offscreen unless told otherwise.
 #include <QApplication>
 #include <gtest/gtest.h>
 
