@@ -25,21 +25,21 @@ void DisplayTick(Zuno& z) {
   f.lblTime.SetCaption(f.clockText.size() > 8 ? f.clockText.substr(f.clockText.size() - 8) : f.clockText);
 }
 
-void ShowDigital(Zuno& z) {
+namespace {
+
+// The face is held by the controls themselves: which one shows, which item is checked.
+void ShowFace(Zuno& z, bool analog) {
   frmZUNO& f = z.frm;
-  f.lblTime.SetVisible(true);
-  f.Picture1.SetVisible(false);
-  f.mnuAnalog.SetChecked(false);
-  f.mnuDigital.SetChecked(true);
+  f.lblTime.SetVisible(!analog);
+  f.Picture1.SetVisible(analog);
+  f.mnuAnalog.SetChecked(analog);
+  f.mnuDigital.SetChecked(!analog);
 }
 
-void ShowAnalog(Zuno& z) {
-  frmZUNO& f = z.frm;
-  f.lblTime.SetVisible(false);
-  f.Picture1.SetVisible(true);
-  f.mnuAnalog.SetChecked(true);
-  f.mnuDigital.SetChecked(false);
-}
+}  // namespace
+
+void ShowDigital(Zuno& z) { ShowFace(z, false); }
+void ShowAnalog(Zuno& z) { ShowFace(z, true); }
 
 void ShowDateCaption(Zuno& z) {
   static const char* const kTags[] = {"(Sun)", "(Mon)", "(Tue)", "(Wed)", "(Thr)", "(Fri)", "(Sat)"};
