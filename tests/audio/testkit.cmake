@@ -4,7 +4,6 @@
 include(${CMAKE_CURRENT_LIST_DIR}/../e2e/pulse_fixture.cmake)
 if(NOT TARGET zuno_audio_testkit)
   add_library(zuno_audio_testkit STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/fixtures/temp_dir.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixtures/signals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fixtures/clip_writer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/clip_locator.cpp
