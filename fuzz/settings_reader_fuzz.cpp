@@ -10,6 +10,7 @@
 
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
+#include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "core/settings/settings_file.h"
 
@@ -25,18 +26,12 @@ struct NullPlayer : zuno::ClipPlayer {
   void Stop() override {}
   void Close() override {}
 };
-struct OkBoxes : zuno::MessageBoxes {
-  int Show(const zuno::MessageBox&) override { return zuno::kAnswerOk; }
-};
-struct NoDialog : zuno::FileDialog {
-  std::string ShowOpen(const std::string&, int) override { return ""; }
-};
 
 std::string Load(const std::string& bytes) {
   NullClock clock;
   NullPlayer player;
-  OkBoxes boxes;
-  NoDialog dialog;
+  zuno::DefaultAnswerBoxes boxes;
+  zuno::CancelledFileDialog dialog;
   zuno::StdRandom random;
   zuno::Zuno z(zuno::Platform{clock, player, boxes, dialog, random});
   zuno::ResetLanguageMenu(z);

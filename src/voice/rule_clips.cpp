@@ -6,6 +6,7 @@
 #include "core/app/faces.h"
 #include "core/app/zuno.h"
 #include "core/languages/slot_table.h"
+#include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "core/speech/speak_time.h"
 
@@ -43,17 +44,6 @@ class RecordingPlayer : public ClipPlayer {
   std::vector<std::string> paths;
 };
 
-// Start-up shows a box only on a birthday, which FixedClock never is.
-class NoBoxes : public MessageBoxes {
- public:
-  int Show(const MessageBox&) override { return kAnswerOk; }
-};
-
-class NoFileDialog : public FileDialog {
- public:
-  std::string ShowOpen(const std::string&, int) override { return ""; }
-};
-
 // One clock started with no settings file, speaking type `type` from the
 // stand-in folder.
 class RuleRunner {
@@ -84,8 +74,8 @@ class RuleRunner {
  private:
   FixedClock clock_;
   RecordingPlayer player_;
-  NoBoxes boxes_;
-  NoFileDialog dialog_;
+  DefaultAnswerBoxes boxes_;  // start-up shows one only on a birthday, which FixedClock never is
+  CancelledFileDialog dialog_;
   StdRandom random_;
   Zuno z_{Platform{clock_, player_, boxes_, dialog_, random_}};
 };
