@@ -1,7 +1,7 @@
 #include "ui/qt_clock.h"
 
-#include <QDateTime>
 #include <QLocale>
+#include <time.h>
 
 #include "ui/qt_text.h"
 
@@ -9,19 +9,29 @@ namespace zuno::ui {
 
 int SundayFirstWeekday(const QDate& d) { return d.dayOfWeek() % 7 + 1; }
 
+QtClock::QtClock(std::chrono::seconds zoneRecheck) : zoneRecheck_(zoneRecheck) {}
+
 LocalTime QtClock::Now() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDate d = now.date();
-  const QTime t = now.time();
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  // localtime_r keeps the zone it last read; tzset re-reads TZ and the zone
+  // file, so a changed zone shows within one recheck period. A wall clock set
+  // back re-reads at once rather than waiting out the jump.
+  if (ts.tv_sec >= nextZoneRead_ || ts.tv_sec + zoneRecheck_.count() < nextZoneRead_) {
+    tzset();
+    nextZoneRead_ = ts.tv_sec + zoneRecheck_.count();
+  }
+  tm t{};
+  localtime_r(&ts.tv_sec, &t);
   LocalTime lt;
-  lt.year = d.year();
-  lt.month = d.month();
-  lt.day = d.day();
-  lt.hour = t.hour();
-  lt.minute = t.minute();
-  lt.second = t.second();
-  lt.millisecond = t.msec();
-  lt.weekday = SundayFirstWeekday(d);
+  lt.year = t.tm_year + 1900;
+  lt.month = t.tm_mon + 1;
+  lt.day = t.tm_mday;
+  lt.hour = t.tm_hour;
+  lt.minute = t.tm_min;
+  lt.second = t.tm_sec;
+  lt.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+  lt.weekday = t.tm_wday + 1;  // tm counts Sunday as 0
   return lt;
 }
 

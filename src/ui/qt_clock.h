@@ -1,5 +1,7 @@
 #pragma once
 #include <QDate>
+#include <chrono>
+#include <ctime>
 
 #include "core/platform/clock.h"
 
@@ -11,8 +13,15 @@ int SundayFirstWeekday(const QDate& d);
 // The local date and time, month names in the user's language.
 class QtClock : public Clock {
  public:
+  // The time zone (TZ, /etc/localtime) is read again at most once per
+  // `zoneRecheck`: reading it on every call costs a stat per display tick.
+  explicit QtClock(std::chrono::seconds zoneRecheck = std::chrono::seconds(60));
   LocalTime Now() override;
   std::string MonthName(int month) override;
+
+ private:
+  std::chrono::seconds zoneRecheck_;
+  std::time_t nextZoneRead_ = 0;
 };
 
 }  // namespace zuno::ui

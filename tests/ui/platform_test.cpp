@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,42 @@ TEST(QtClock, NowIsTheLocalTime) {
   for (int m : {1, 12})
     EXPECT_EQ(clock.MonthName(m), QLocale::system().monthName(m).toLocal8Bit().toStdString());
   EXPECT_NE(clock.MonthName(1), clock.MonthName(2));
+}
+
+
+// The zone offset the clock applies: local minus UTC minutes of the day.
+int ZoneOffsetMinutes(QtClock& clock) {
+  const QTime before = QDateTime::currentDateTimeUtc().time();
+  const LocalTime t = clock.Now();
+  const QTime after = QDateTime::currentDateTimeUtc().time();
+  const int local = t.hour * 60 + t.minute;
+  // The minute may turn between the reads; take the UTC read it agrees with.
+  const QTime utc = (t.second == before.second() || before.minute() == after.minute()) ? before : after;
+  return ((local - (utc.hour() * 60 + utc.minute())) % 1440 + 1440 + 720) % 1440 - 720;
+}
+
+// The zone is read at most once per recheck period, and a changed TZ shows
+// at the next read.
+TEST(QtClock, PicksUpAChangedTimeZoneAtTheRecheck) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "UTC0", 1);
+  QtClock hourly(std::chrono::seconds(3600));
+  EXPECT_EQ(ZoneOffsetMinutes(hourly), 0);
+  setenv("TZ", "JST-9", 1);
+  EXPECT_EQ(ZoneOffsetMinutes(hourly), 0) << "re-read the zone before its recheck";
+
+  QtClock everyCall(std::chrono::seconds(0));
+  struct Zone {
+    const char* tz;
+    int offsetMinutes;
+  } zones[] = {{"JST-9", 540}, {"EST5", -300}, {"IST-5:30", 330}, {"UTC0", 0}};
+  for (const Zone& z : zones) {
+    setenv("TZ", z.tz, 1);
+    EXPECT_EQ(ZoneOffsetMinutes(everyCall), z.offsetMinutes) << z.tz;
+  }
+  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
