@@ -33,9 +33,9 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 
 // The file as the writer makes it: 34 pairs, CR LF after every line.
 std::string SettingsText(Zuno& z);
-// File > "Save Setting". Writes a temporary file beside the old one and
-// renames it over, so a failure never destroys the old file; a failure is
-// reported in a box naming the file and the reason. True on success.
+// File > "Save Setting". Writes through WriteUserFile, so a failure leaves
+// the old file and the user's choices for it stand; a failure is reported
+// in a box naming the file and the reason. True on success.
 bool SaveSettings(Zuno& z);
 
 }  // namespace zuno
