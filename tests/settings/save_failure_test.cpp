@@ -72,10 +72,13 @@ TEST(SettingsSaveFailure, ReadOnlyFolder) {
     ASSERT_TRUE(fs.Ok());
     ExpectFailedSaveKeepsTheOldFile(fs.Dir().Path().string(), "Read-only");
   } else {
+    // A writable file in such a folder is saved in place, so the file is
+    // read-only too.
     TempDir dir;
     dir.Write("zuno01.ini", kOld);
+    std::filesystem::permissions(dir.File("zuno01.ini"), std::filesystem::perms::owner_read);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    ExpectFailedSaveKeepsTheOldFile(dir.Path().string(), "Permission denied");
+    ExpectFailedSaveKeepsTheOldFile(dir.Path().string(), "read-only");
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
   }
 }
