@@ -176,13 +176,29 @@ TEST(SettingsReaderLimits, NoMemoryForTheFileLeavesTheStartUpState) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer ends a process out of memory instead of throwing std::bad_alloc";
 #else
+  // A fresh process, so that no free memory left by other tests can hold
+  // the prefix.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string expected = StateAfter("");
   TempDir dir;
-  const std::string file = dir.File("zuno01.ini");
-  MakeFile(file, kPairs, "\r\n", 2 * kMiB, "");
-  // Too little room for the prefix itself: the read gives up, start-up goes on.
-  const Loaded r = LoadInChild(file, 256 * 1024);
-  ASSERT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) << "child status " << r.status;
-  EXPECT_EQ(r.settings, StateAfter(""));
+  {
+    std::ofstream out(dir.File("zuno01.ini"), std::ios::binary);
+    out << kPairs;
+    const std::string blank(4096, '\n');
+    for (std::size_t i = 0; i < 2 * kMiB / blank.size(); ++i) out << blank;
+  }
+  auto loadWithNoRoom = [&] {
+    Harness h;
+    h.z.settingsFile = dir.File("zuno01.ini");
+    // Too little room for the prefix itself, enough for the rest of start-up.
+    const rlim_t limit = AddressSpace() + 512 * 1024;
+    const rlimit as{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(97);
+    h.Start();
+    ::_exit(SettingsText(h.z) == expected ? 0 : 1);
+  };
+  EXPECT_EXIT(loadWithNoRoom(),
+      ::testing::ExitedWithCode(0), "");
 #endif
 }
 
