@@ -53,7 +53,8 @@ void Repeat(const std::string& path, const std::string& head, const std::string&
 }
 
 std::string Typical() {
-  std::string s = "*ClockType\r\nAnalog\r\n*TimeInterval\r\n15min\r\n*ProgoFF\r\nProgramer\r\n*JapaoNJa\r\nJapanese\r\n";
+  std::string s =
+      "*ClockType\r\nAnalog\r\n*TimeInterval\r\n15min\r\n*ProgoFF\r\nProgramer\r\n*JapaoNJa\r\nJapanese\r\n";
   s += "*EngloNEn\r\nEnglish\r\n";
   for (const char* stem : {"Germ", "Kore", "Chin", "Fren", "Span", "Ital"}) {
     s += '*';
@@ -92,12 +93,12 @@ Sample LoadInChild(const std::string& file) {
     zuno::StdRandom random;
     zuno::Zuno z(zuno::Platform{clock, player, boxes, dialog, random});
     z.settingsFile = file;
-    rusage before {};
+    rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     const auto t0 = std::chrono::steady_clock::now();
     z.Load();
     const auto t1 = std::chrono::steady_clock::now();
-    rusage after {};
+    rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
     Sample s;
     s.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -131,11 +132,13 @@ int main(int argc, char** argv) {
   const Case cases[] = {
       {"no file", [](const std::string& p) { std::filesystem::remove(p); }},
       {"typical file (1.1 KB)", [](const std::string& p) { std::ofstream(p, std::ios::binary) << Typical(); }},
-      {"10,000 repeated slot pairs (200 KB)", [&](const std::string& p) { Repeat(p, "", slotPair, 10'000 * slotPair.size()); }},
+      {"10,000 repeated slot pairs (200 KB)",
+       [&](const std::string& p) { Repeat(p, "", slotPair, 10'000 * slotPair.size()); }},
       {"repeated slot pairs, 100 MB", [&](const std::string& p) { Repeat(p, "", slotPair, 100'000'000); }},
       {"100 MB of empty lines", [](const std::string& p) { Repeat(p, "", "\r\n", 100'000'000); }},
       {"one line of 100 MB", [](const std::string& p) { Repeat(p, "*ClockType", "x", 100'000'000); }},
-      {"30 GB sparse file", [](const std::string& p) {
+      {"30 GB sparse file",
+       [](const std::string& p) {
          std::ofstream(p, std::ios::binary) << "";
          if (::truncate(p.c_str(), 30LL << 30) != 0) std::perror("truncate");
        }},

@@ -97,7 +97,8 @@ void MakeFile(const std::string& path, const std::string& head, const std::strin
   std::string block;
   while (block.size() < kMiB) block += unit;
   std::size_t left = repeat;
-  for (; left >= block.size(); left -= block.size()) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  for (; left >= block.size(); left -= block.size())
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
   out.write(block.data(), static_cast<std::streamsize>(left));
   out << tail;
 }
@@ -148,9 +149,9 @@ TEST(SettingsReaderLimits, BigFilesLoadInBoundedMemoryAndOnlyTheirPrefixCounts) 
 TEST(SettingsReaderLimits, ThePairThatTheLimitCutsIsNotRead) {
   struct Case {
     const char* name;
-    std::size_t fileSize;     // bytes
-    std::string last;         // the file's last bytes, after blank lines
-    const char* interval;     // what the clock then saves for the interval
+    std::size_t fileSize;  // bytes
+    std::string last;      // the file's last bytes, after blank lines
+    const char* interval;  // what the clock then saves for the interval
   };
   const std::string pair = "*TimeInterval\n5min\n";
   const Case cases[] = {
@@ -197,8 +198,7 @@ TEST(SettingsReaderLimits, NoMemoryForTheFileLeavesTheStartUpState) {
     h.Start();
     ::_exit(SettingsText(h.z) == expected ? 0 : 1);
   };
-  EXPECT_EXIT(loadWithNoRoom(),
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(loadWithNoRoom(), ::testing::ExitedWithCode(0), "");
 #endif
 }
 

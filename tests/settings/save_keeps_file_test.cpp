@@ -138,34 +138,42 @@ void ExpectLink(const Sandbox& box, const std::string& rel, const std::string& t
 TEST(SettingsSaveKeepsTheFile, TheUsersOwnChoices) {
   const std::string oldCaptionWord = "The file keeps the settings it had.";
   const SaveCase cases[] = {
-      {"a 0444 file is not replaced", Who::kUser,
+      {"a 0444 file is not replaced",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0444);
        },
-       false, {"read-only", oldCaptionWord},
+       false,
+       {"read-only", oldCaptionWord},
        [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); }},
-      {"a 0444 file in a read-only folder is not replaced", Who::kUser,
+      {"a 0444 file in a read-only folder is not replaced",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0444);
          ::chmod(b.Path("home").c_str(), 0555);
        },
-       false, {"read-only"}, nullptr},
-      {"a symbolic link is written through and stays a link", Who::kUser,
+       false,
+       {"read-only"},
+       nullptr},
+      {"a symbolic link is written through and stays a link",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.Folder("dotfiles", 0755);
          b.File("dotfiles/zuno01.ini", kOld, 0640);
          b.Link(kFile, "../dotfiles/zuno01.ini");
        },
-       true, {},
+       true,
+       {},
        [](const Sandbox& b, const struct stat&) {
          ExpectLink(b, kFile, "../dotfiles/zuno01.ini");
          EXPECT_EQ(b.Read("dotfiles/zuno01.ini"), SavedAfter30Min(kOld));
          EXPECT_EQ(Mode(b.Stat("dotfiles/zuno01.ini")), 0640u);
        }},
-      {"a chain of links, one of them absolute", Who::kUser,
+      {"a chain of links, one of them absolute",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.Folder("dotfiles/clock", 0755);
@@ -173,51 +181,62 @@ TEST(SettingsSaveKeepsTheFile, TheUsersOwnChoices) {
          b.Link("dotfiles/zuno01.ini", "clock/settings.ini");
          b.Link(kFile, b.Path("dotfiles/zuno01.ini"));
        },
-       true, {},
+       true,
+       {},
        [](const Sandbox& b, const struct stat&) {
          ExpectLink(b, kFile, b.Path("dotfiles/zuno01.ini"));
          ExpectLink(b, "dotfiles/zuno01.ini", "clock/settings.ini");
          EXPECT_EQ(b.Read("dotfiles/clock/settings.ini"), SavedAfter30Min(kOld));
          EXPECT_EQ(Mode(b.Stat("dotfiles/clock/settings.ini")), 0600u);
        }},
-      {"a link whose target is missing creates the target", Who::kUser,
+      {"a link whose target is missing creates the target",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.Folder("dotfiles", 0755);
          b.Link(kFile, "../dotfiles/zuno01.ini");
        },
-       true, {},
+       true,
+       {},
        [](const Sandbox& b, const struct stat&) {
          ExpectLink(b, kFile, "../dotfiles/zuno01.ini");
          EXPECT_EQ(Mode(b.Stat("dotfiles/zuno01.ini")), 0644u);
        }},
-      {"a link to a read-only file is not followed by a new file", Who::kUser,
+      {"a link to a read-only file is not followed by a new file",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.Folder("dotfiles", 0755);
          b.File("dotfiles/zuno01.ini", kOld, 0444);
          b.Link(kFile, "../dotfiles/zuno01.ini");
        },
-       false, {"read-only", "a link to"},
+       false,
+       {"read-only", "a link to"},
        [](const Sandbox& b, const struct stat&) {
          ExpectLink(b, kFile, "../dotfiles/zuno01.ini");
          EXPECT_EQ(b.Read("dotfiles/zuno01.ini"), kOld);
        }},
-      {"a link that leads to itself is reported", Who::kUser,
+      {"a link that leads to itself is reported",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.Link(kFile, "zuno01.ini");
        },
-       false, {"Too many levels of symbolic links"},
+       false,
+       {"Too many levels of symbolic links"},
        [](const Sandbox& b, const struct stat&) { ExpectLink(b, kFile, "zuno01.ini"); }},
-      {"a writable file in a read-only folder is saved in place", Who::kUser,
+      {"a writable file in a read-only folder is saved in place",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0644);
          ::chmod(b.Path("home").c_str(), 0555);
        },
-       true, {}, [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); }},
-      {"a link into a read-only folder is saved in place there", Who::kUser,
+       true,
+       {},
+       [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); }},
+      {"a link into a read-only folder is saved in place there",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.Folder("dotfiles", 0755);
@@ -225,48 +244,74 @@ TEST(SettingsSaveKeepsTheFile, TheUsersOwnChoices) {
          ::chmod(b.Path("dotfiles").c_str(), 0555);
          b.Link(kFile, "../dotfiles/zuno01.ini");
        },
-       true, {},
+       true,
+       {},
        [](const Sandbox& b, const struct stat&) {
          ExpectLink(b, kFile, "../dotfiles/zuno01.ini");
          EXPECT_EQ(b.Read("dotfiles/zuno01.ini"), SavedAfter30Min(kOld));
        }},
-      {"a rewrite in place that fails part-way puts the old bytes back", Who::kUser,
+      {"a rewrite in place that fails part-way puts the old bytes back",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0644);
          ::chmod(b.Path("home").c_str(), 0555);
        },
-       false, {"File too large", oldCaptionWord},
+       false,
+       {"File too large", oldCaptionWord},
        [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); },
        ChildSetup{Who::kUser, 022, 100, AtLimit::kFails}},
-      {"a new file in a read-only folder is reported", Who::kUser, [](Sandbox& b) { b.Folder("home", 0555); }, false,
+      {"a new file in a read-only folder is reported",
+       Who::kUser,
+       [](Sandbox& b) { b.Folder("home", 0555); },
+       false,
        {"Permission denied"},
        [](const Sandbox& b, const struct stat&) { EXPECT_FALSE(fs::exists(b.Path(kFile))); }},
-      {"a hard link stays one file", Who::kUser,
+      {"a hard link stays one file",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0640);
          fs::create_hard_link(b.Path(kFile), b.Path("home/backup.ini"));
        },
-       true, {},
+       true,
+       {},
        [](const Sandbox& b, const struct stat& before) {
          ExpectSameFile(b, kFile, before);
          EXPECT_EQ(b.Read("home/backup.ini"), SavedAfter30Min(kOld));
          EXPECT_EQ(b.Stat(kFile).st_nlink, 2u);
        }},
-      {"the old file's mode is kept", Who::kUser,
+      {"the old file's mode is kept",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0604);
        },
-       true, {}, [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0604u); },
+       true,
+       {},
+       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0604u); },
        ChildSetup{Who::kUser, 077}},
-      {"a new file follows umask 022", Who::kUser, [](Sandbox& b) { b.Folder("home", 0755); }, true, {},
-       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0644u); }, ChildSetup{Who::kUser, 022}},
-      {"a new file follows umask 077", Who::kUser, [](Sandbox& b) { b.Folder("home", 0755); }, true, {},
-       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0600u); }, ChildSetup{Who::kUser, 077}},
-      {"a new file follows umask 002", Who::kUser, [](Sandbox& b) { b.Folder("home", 0755); }, true, {},
-       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0664u); }, ChildSetup{Who::kUser, 002}},
+      {"a new file follows umask 022",
+       Who::kUser,
+       [](Sandbox& b) { b.Folder("home", 0755); },
+       true,
+       {},
+       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0644u); },
+       ChildSetup{Who::kUser, 022}},
+      {"a new file follows umask 077",
+       Who::kUser,
+       [](Sandbox& b) { b.Folder("home", 0755); },
+       true,
+       {},
+       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0600u); },
+       ChildSetup{Who::kUser, 077}},
+      {"a new file follows umask 002",
+       Who::kUser,
+       [](Sandbox& b) { b.Folder("home", 0755); },
+       true,
+       {},
+       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0664u); },
+       ChildSetup{Who::kUser, 002}},
   };
   for (const SaveCase& c : cases) RunSaveCase(c);
 }
@@ -276,28 +321,35 @@ TEST(SettingsSaveKeepsTheFile, TheUsersOwnChoices) {
 TEST(SettingsSaveKeepsTheFile, AnotherUsersFile) {
   if (!IsRoot()) GTEST_SKIP() << "only root can give a file to another user";
   const SaveCase cases[] = {
-      {"another user's file is not replaced", Who::kUser,
+      {"another user's file is not replaced",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0644, Owner::kOther);
        },
-       false, {"read-only"},
+       false,
+       {"read-only"},
        [](const Sandbox& b, const struct stat& before) {
          ExpectSameFile(b, kFile, before);
          EXPECT_EQ(b.Stat(kFile).st_uid, 0u);
        }},
-      {"another user's file that the user may write keeps its owner", Who::kUser,
+      {"another user's file that the user may write keeps its owner",
+       Who::kUser,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0666, Owner::kOther);
        },
-       true, {}, [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); }},
-      {"root saving the user's file keeps its owner, group and mode", Who::kRoot,
+       true,
+       {},
+       [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); }},
+      {"root saving the user's file keeps its owner, group and mode",
+       Who::kRoot,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0640);
        },
-       true, {},
+       true,
+       {},
        [](const Sandbox& b, const struct stat& before) {
          const struct stat now = b.Stat(kFile);
          EXPECT_EQ(now.st_uid, UserIds().uid);
@@ -305,12 +357,15 @@ TEST(SettingsSaveKeepsTheFile, AnotherUsersFile) {
          EXPECT_EQ(Mode(now), Mode(before));
        }},
       // Root may write any file; the mode it was given still stands afterwards.
-      {"root writes a 0444 file and it stays 0444", Who::kRoot,
+      {"root writes a 0444 file and it stays 0444",
+       Who::kRoot,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0444);
        },
-       true, {}, [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0444u); }},
+       true,
+       {},
+       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0444u); }},
   };
   for (const SaveCase& c : cases) RunSaveCase(c);
 }
@@ -328,8 +383,7 @@ std::set<std::string> Names(const Sandbox& b, const std::string& folder) {
   return names;
 }
 
-std::set<std::string> Added(const Sandbox& b, const std::string& folder,
-                                        const std::set<std::string>& before) {
+std::set<std::string> Added(const Sandbox& b, const std::string& folder, const std::set<std::string>& before) {
   std::set<std::string> added;
   for (const std::string& n : Names(b, folder))
     if (!before.count(n)) added.insert(n);
@@ -339,7 +393,7 @@ std::set<std::string> Added(const Sandbox& b, const std::string& folder,
 TEST(SettingsSaveKeepsTheFile, TemporariesOfAKilledSaveGoWithTheNextSave) {
   struct Case {
     const char* name;
-    bool throughLink;  // the temporaries lie beside the link's target
+    bool throughLink;   // the temporaries lie beside the link's target
     bool readOnlyFile;  // the next save fails, yet cleans up
   };
   const Case cases[] = {
@@ -348,7 +402,7 @@ TEST(SettingsSaveKeepsTheFile, TemporariesOfAKilledSaveGoWithTheNextSave) {
       {"read-only file", false, true},
   };
   // Names a save never makes, and so must keep.
-  const std::vector<std::string> strangers = {"zuno01.ini.tmp", "zuno01.ini.tmpAB12", "zuno01.ini.tmpABCDEFG",
+  const std::vector<std::string> strangers = {"zuno01.ini.tmp",      "zuno01.ini.tmpAB12",  "zuno01.ini.tmpABCDEFG",
                                               "zuno01.ini.tmp-x_y-", "other.ini.tmpAbC123", "zuno01.ini.bak"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,8 +17,8 @@
 namespace zuno {
 namespace {
 
-constexpr int kMaxLinks = 40;                    // as the kernel's own limit for a path
-constexpr std::string_view kTempMark = ".tmp";   // then kTempLetters letters or digits
+constexpr int kMaxLinks = 40;                   // as the kernel's own limit for a path
+constexpr std::string_view kTempMark = ".tmp";  // then kTempLetters letters or digits
 constexpr std::size_t kTempLetters = 6;
 constexpr off_t kRestoreLimit = off_t{1} << 20;  // old bytes kept to undo a failed rewrite
 
@@ -97,7 +97,7 @@ std::string TempName(const std::string& target) {
     // No entropy to be had: the time and the process still make clashes rare,
     // and a clash only costs another try.
     static std::uint64_t counter = 0;
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32) ^
                       (++counter * 0x9E3779B97F4A7C15ull);
@@ -128,7 +128,8 @@ int CreateTemp(const std::string& target, std::string& name) {
     // A file system without locks still gets its temporary; only a lock
     // held by a cleaner means the name is already being removed.
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-    struct stat mine {}, there {};
+    struct stat mine {};
+    struct stat there {};
     if (locked && ::fstat(fd, &mine) == 0 && ::lstat(name.c_str(), &there) == 0 && SameFile(mine, there)) return fd;
     ::close(fd);
   }

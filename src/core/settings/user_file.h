@@ -8,8 +8,8 @@
 namespace zuno {
 
 struct FileWrite {
-  std::string target;  // the file written: the path, or where its links lead
-  std::string error;   // empty on success, else the reason for the user
+  std::string target;   // the file written: the path, or where its links lead
+  std::string error;    // empty on success, else the reason for the user
   bool oldKept = true;  // on failure: the file still holds its old bytes
 };
 
