@@ -44,10 +44,6 @@ int SlotOfHead(const std::string& head, bool& enabled) {
   return -1;
 }
 
-}  // namespace
-
-namespace {
-
 // The line starting at pos, moving pos past its line end.
 bool NextLine(std::string_view bytes, std::size_t& pos, std::string_view& line) {
   if (pos >= bytes.size()) return false;
