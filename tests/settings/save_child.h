@@ -49,6 +49,8 @@ struct ChildSetup {
   mode_t umask = 022;
   rlim_t fileSize = RLIM_INFINITY;
   AtLimit atLimit = AtLimit::kFails;
+  // Runs in the file's folder and names it "zuno01.ini", as the clock does.
+  bool inItsFolder = false;
 };
 
 struct ChildReport {
@@ -157,6 +159,11 @@ class SaveChild {
       if (::setgroups(0, nullptr) != 0 || ::setresgid(ids.gid, ids.gid, ids.gid) != 0 ||
           ::setresuid(ids.uid, ids.uid, ids.uid) != 0)
         ::_exit(97);
+    }
+    if (setup.inItsFolder) {
+      const std::string file = h_.z.settingsFile;
+      if (::chdir(file.substr(0, file.rfind('/')).c_str()) != 0) ::_exit(98);
+      h_.z.settingsFile = file.substr(file.rfind('/') + 1);
     }
     h_.boxes.AnswerAll(kAnswerOk);
     h_.Start();

@@ -172,6 +172,20 @@ TEST(SettingsSaveKeepsTheFile, TheUsersOwnChoices) {
          EXPECT_EQ(b.Read("dotfiles/zuno01.ini"), SavedAfter30Min(kOld));
          EXPECT_EQ(Mode(b.Stat("dotfiles/zuno01.ini")), 0640u);
        }},
+      {"a relative name and a relative link, as the clock uses them",
+       Who::kUser,
+       [](Sandbox& b) {
+         b.Folder("home/dotfiles", 0755);
+         b.File("home/dotfiles/zuno01.ini", kOld, 0640);
+         b.Link(kFile, "dotfiles/zuno01.ini");
+       },
+       true,
+       {},
+       [](const Sandbox& b, const struct stat&) {
+         ExpectLink(b, kFile, "dotfiles/zuno01.ini");
+         EXPECT_EQ(b.Read("home/dotfiles/zuno01.ini"), SavedAfter30Min(kOld));
+       },
+       ChildSetup{Who::kUser, 022, RLIM_INFINITY, AtLimit::kFails, true}},
       {"a chain of links, one of them absolute",
        Who::kUser,
        [](Sandbox& b) {
