@@ -72,10 +72,13 @@ TEST(SettingsSaveFailure, ReadOnlyFolder) {
     ASSERT_TRUE(fs.Ok());
     ExpectFailedSaveKeepsTheOldFile(fs.Dir().Path().string(), "Read-only");
   } else {
+    // A writable file in such a folder is saved in place, so the file is
+    // read-only too.
     TempDir dir;
     dir.Write("zuno01.ini", kOld);
+    std::filesystem::permissions(dir.File("zuno01.ini"), std::filesystem::perms::owner_read);
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    ExpectFailedSaveKeepsTheOldFile(dir.Path().string(), "Permission denied");
+    ExpectFailedSaveKeepsTheOldFile(dir.Path().string(), "read-only");
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
   }
 }
@@ -104,6 +107,43 @@ TEST(SettingsSaveFailure, FullFileSystem) {
   EXPECT_NE(h.boxes.shown[0].text.find(file), std::string::npos);
   EXPECT_EQ(fs.Dir().Read("zuno01.ini"), kOld);
   EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+}
+
+// A single file mounted into the folder (as containers and sandboxes do): it
+// can be neither renamed over nor given a sibling, but it can be written.
+TEST(SettingsSave, AFileMountedOnItsOwnIsSavedInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  struct Case {
+    const char* name;
+    bool folderReadOnly;  // temporary refused (EROFS) or rename refused (EBUSY)
+  };
+  for (const Case& c : {Case{"in a read-only folder", true}, Case{"in a writable folder", false}}) {
+    SCOPED_TRACE(c.name);
+    SmallFs source("size=1m"), folder("size=1m");
+    if (!source.Ok() || !folder.Ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    source.Dir().Write("zuno01.ini", kOld);
+    folder.Dir().Write("zuno01.ini", "");
+    if (c.folderReadOnly) {
+      folder.Remount(MS_RDONLY, "size=1m");
+      ASSERT_TRUE(folder.Ok());
+    }
+    const std::string file = folder.Dir().File("zuno01.ini");
+    ASSERT_EQ(::mount(source.Dir().File("zuno01.ini").c_str(), file.c_str(), nullptr, MS_BIND, nullptr), 0);
+    Harness h;
+    h.z.settingsFile = file;
+    h.Start();
+    h.frm.mnu30Min.click();
+    EXPECT_TRUE(SaveSettings(h.z));
+    EXPECT_TRUE(h.boxes.shown.empty());
+    const std::string saved = SettingsText(h.z);
+    EXPECT_EQ(folder.Dir().Read("zuno01.ini"), saved);
+    EXPECT_EQ(source.Dir().Read("zuno01.ini"), saved) << "the mounted file itself was written";
+    ::umount2(file.c_str(), MNT_DETACH);
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.Dir().Path()))
+      entries += e.path().filename() != "zuno01.ini";
+    EXPECT_EQ(entries, 0);
+  }
 }
 
 TEST(SettingsSaveFailure, MissingFolderIsReportedToo) {

@@ -2,7 +2,9 @@
 // zuno01.ini: pairs of a key line and a value line, read once at start-up
 // and written on request.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zuno {
@@ -11,21 +13,29 @@ class Zuno;
 
 void ConnectSettings(Zuno& z);
 
+// The reader looks at no more of the file than this; a real settings file is
+// under 4 KB.
+inline constexpr std::size_t kSettingsReadLimit = std::size_t{1} << 20;
+
 // Reads the settings file and applies every pair in file order. A missing
-// or unreadable file leaves the start-up state.
+// file, one that is not a regular file or cannot be read, leaves the
+// start-up state; nothing is thrown.
 void LoadSettings(Zuno& z);
+// The complete lines among the first kSettingsReadLimit bytes of a regular
+// file; false (and no bytes) if there is no such file to read.
+bool ReadSettingsPrefix(const std::string& path, std::string& bytes);
 // Applies the pairs of a whole file's bytes.
-void LoadSettingsText(Zuno& z, const std::string& bytes);
+void LoadSettingsText(Zuno& z, std::string_view bytes);
 void ApplySetting(Zuno& z, const std::string& head, const std::string& value, const std::string& tail);
 
 // The lines of a file, each ended by CR LF, LF or a lone CR.
-std::vector<std::string> SplitLines(const std::string& bytes);
+std::vector<std::string> SplitLines(std::string_view bytes);
 
 // The file as the writer makes it: 34 pairs, CR LF after every line.
 std::string SettingsText(Zuno& z);
-// File > "Save Setting". Writes a temporary file beside the old one and
-// renames it over, so a failure never destroys the old file; a failure is
-// reported in a box naming the file and the reason. True on success.
+// File > "Save Setting". Writes through WriteUserFile, so a failure leaves
+// the old file and the user's choices for it stand; a failure is reported
+// in a box naming the file and the reason. True on success.
 bool SaveSettings(Zuno& z);
 
 }  // namespace zuno

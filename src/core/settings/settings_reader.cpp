@@ -1,6 +1,9 @@
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "core/app/faces.h"
 #include "core/app/time_of_day.h"
@@ -41,22 +44,27 @@ int SlotOfHead(const std::string& head, bool& enabled) {
   return -1;
 }
 
+// The line starting at pos, moving pos past its line end.
+bool NextLine(std::string_view bytes, std::size_t& pos, std::string_view& line) {
+  if (pos >= bytes.size()) return false;
+  const std::size_t end = bytes.find_first_of("\r\n", pos);
+  if (end == std::string_view::npos) {
+    line = bytes.substr(pos);
+    pos = bytes.size();
+    return true;
+  }
+  line = bytes.substr(pos, end - pos);
+  pos = end + 1;
+  if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
+  return true;
+}
+
 }  // namespace
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
+std::vector<std::string> SplitLines(std::string_view bytes) {
   std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  std::size_t pos = 0;
+  for (std::string_view line; NextLine(bytes, pos, line);) lines.emplace_back(line);
   return lines;
 }
 
@@ -89,33 +97,68 @@ void ApplySetting(Zuno& z, const std::string& head, const std::string& value, co
   }
 }
 
-void LoadSettingsText(Zuno& z, const std::string& bytes) {
-  const std::vector<std::string> lines = SplitLines(bytes);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+void LoadSettingsText(Zuno& z, std::string_view bytes) {
+  // Walks the bytes in place: only the pair being applied is copied.
+  std::size_t pos = 0;
+  for (std::string_view line; NextLine(bytes, pos, line);) {
     if (line.empty() || line[0] != '*') continue;
-    if (i + 1 >= lines.size()) break;  // a key with no value line
-    const std::string head = line.substr(0, 7);
-    const std::string tail = line.size() <= 2 ? line : line.substr(line.size() - 2);
-    ApplySetting(z, head, lines[i + 1], tail);
-    ++i;
+    std::string_view value;
+    if (!NextLine(bytes, pos, value)) break;  // a key with no value line
+    const std::string_view tail = line.size() <= 2 ? line : line.substr(line.size() - 2);
+    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), std::string(tail));
   }
 }
 
-void LoadSettings(Zuno& z) {
-  // Only a regular file: a folder or a pipe by that name must not stop start-up.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(z.settingsFile, ec)) return;
-  std::string bytes;
-  try {
-    std::ifstream in(z.settingsFile, std::ios::binary);
-    if (!in) return;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return;
-  } catch (const std::exception&) {
-    return;  // unreadable: keep the start-up state
+bool ReadSettingsPrefix(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  // O_NONBLOCK: a pipe by that name must not stop start-up; only a regular
+  // file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // One byte past the limit tells a cut file from one that just fits.
+  const std::size_t cap = kSettingsReadLimit + 1;
+  std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), cap - 1) + 1;
+  bytes.resize(size);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got == cap) break;
+      bytes.resize(std::min(cap, 2 * got));  // the file grew since fstat
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      bytes.clear();
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  LoadSettingsText(z, bytes);
+  bytes.resize(got);
+  if (got > kSettingsReadLimit) {
+    // The line the limit cuts is not a line of the file: end after the last
+    // complete one.
+    bytes.resize(kSettingsReadLimit);
+    const std::size_t lastEnd = bytes.find_last_of("\r\n");
+    bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  }
+  return true;
+}
+
+void LoadSettings(Zuno& z) {
+  try {
+    std::string bytes;
+    if (!ReadSettingsPrefix(z.settingsFile, bytes)) return;  // missing or unreadable: keep the start-up state
+    LoadSettingsText(z, bytes);
+  } catch (...) {
+    // Out of memory part-way: keep what was applied and let start-up go on.
+  }
 }
 
 }  // namespace zuno

@@ -1,15 +1,9 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/app/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/settings/settings_file.h"
+#include "core/settings/user_file.h"
 
 namespace zuno {
 namespace {
@@ -34,52 +28,6 @@ std::string LanguageName(frmZUNO& f) {
   return "Programer";
 }
 
-// Writes all of data to fd; false with errno set on failure.
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string Folder(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
-// Replaces path by data without ever leaving it shortened: temp file in the
-// same folder, flushed to disk, then renamed over. Empty on success, else
-// the reason.
-std::string ReplaceFile(const std::string& path, const std::string& data) {
-  std::string temp = path + ".tmpXXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return std::strerror(errno);
-  // The new file keeps the old one's permissions (mkstemp makes it private).
-  struct stat old {};
-  ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-  std::string reason;
-  if (!WriteAll(fd, data) || ::fsync(fd) != 0) reason = std::strerror(errno);
-  if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (reason.empty() && ::rename(temp.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
-  if (!reason.empty()) {
-    ::unlink(temp.c_str());
-    return reason;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return "";
-}
-
 }  // namespace
 
 std::string SettingsText(Zuno& z) {
@@ -102,13 +50,15 @@ std::string SettingsText(Zuno& z) {
 }
 
 bool SaveSettings(Zuno& z) {
-  const std::string reason = ReplaceFile(z.settingsFile, SettingsText(z));
-  if (reason.empty()) return true;
+  const FileWrite written = WriteUserFile(z.settingsFile, SettingsText(z));
+  if (written.error.empty()) return true;
+  std::string name = z.settingsFile;
+  if (written.target != z.settingsFile) name += " (a link to " + written.target + ")";
   MessageBox box;
   box.title = kAppTitle;
   box.icon = BoxIcon::Warning;
-  box.text = "The settings could not be saved to " + z.settingsFile + ":\r" + reason +
-             "\rThe file keeps the settings it had.";
+  box.text = "The settings could not be saved to " + name + ":\r" + written.error + "\r" +
+             (written.oldKept ? "The file keeps the settings it had." : "The file could not be put back as it was.");
   z.os.boxes.Show(box);
   return false;
 }
