@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <string>
+#include <unordered_map>
 
 #include "core/app/controls.h"
 #include "ui/control_widgets.h"
@@ -21,7 +23,15 @@ void SyncLabel(ClickLabel* w, const Label& c);
 void SyncButton(QPushButton* w, const Button& c);
 void SyncCheckBox(QCheckBox* w, const CheckBox& c);
 void SyncTextBox(QLineEdit* w, const TextBox& c);
-void SyncComboBox(QComboBox* w, const ComboBox& c);
+// What a combo box's widget holds of the model's list. The model only ever
+// appends or empties, so the widget follows by appending the new tail (or
+// refilling after an emptying) and finds an entry's index without a search:
+// a list filled line by line stays linear however long it grows.
+struct ComboListState {
+  int count = 0;                                 // entries copied to the widget
+  std::unordered_map<std::string, int> firstAt;  // entry -> its first index
+};
+void SyncComboBox(QComboBox* w, const ComboBox& c, ComboListState& list);
 void SyncFrame(QGroupBox* w, const Frame& c);
 void SyncPictureBox(ShapeSurface* w, const PictureBox& c);
 

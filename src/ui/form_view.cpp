@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QMenuBar>
 
+#include "ui/bold_style.h"
 #include "ui/control_sync.h"
 #include "ui/menu_view.h"
 #include "ui/qt_text.h"
@@ -32,6 +33,8 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
                    QWidget* parent)
     : QMainWindow(parent), form_(form) {
   fitControls_ = style == WindowStyle::FixedDialog;
+  style_ = new BoldTextStyle;
+  style_->setParent(this);
   setWindowFlags(FlagsFor(style));
   client_ = new ShapeSurface(this);
   setCentralWidget(client_);
@@ -101,6 +104,7 @@ void FormView::Create(Control* c) {
     w = surface;
   }
   if (!w) return;  // windows, shapes, lines, timers, menus, devices, dialogs
+  w->setStyle(style_);
   w->setObjectName(ToQt(c->Index() < 0 ? c->Name() : c->Name() + "(" + std::to_string(c->Index()) + ")"));
   widgets_.insert(c, w);
   Connect(c, w);
@@ -162,7 +166,7 @@ void FormView::Sync(const Control& c) {
   else if (auto* t = dynamic_cast<const TextBox*>(&c))
     SyncTextBox(static_cast<QLineEdit*>(w), *t);
   else if (auto* x = dynamic_cast<const ComboBox*>(&c))
-    SyncComboBox(static_cast<QComboBox*>(w), *x);
+    SyncComboBox(static_cast<QComboBox*>(w), *x, comboLists_[x]);
   else if (auto* f = dynamic_cast<const Frame*>(&c))
     SyncFrame(static_cast<QGroupBox*>(w), *f);
   else if (auto* p = dynamic_cast<const PictureBox*>(&c))
@@ -189,6 +193,10 @@ void FormView::SyncWindow() {
   setEnabled(window_->Enabled());
   if (!followVisibility_ || window_->Visible() == isVisible()) return;
   if (window_->Visible()) {
+    // Enter speaks from the start, and no stray key edits a box unseen.
+    if (!shownOnce_)
+      if (QWidget* b = DefaultButton()) b->setFocus(Qt::OtherFocusReason);
+    shownOnce_ = true;
     show();
     raise();
     activateWindow();
@@ -212,16 +220,33 @@ QSize FormView::FitControls(QSize size) const {
   return QSize(std::max(size.width(), right + margin), std::max(size.height(), bottom + margin + menuTwips));
 }
 
-bool FormView::PressDefaultButton() {
+QWidget* FormView::DefaultButton() const {
   for (const Control* c : form_.Controls()) {
     auto* b = dynamic_cast<const Button*>(c);
     if (!b || !b->IsDefault() || !b->Visible() || !b->Enabled()) continue;
-    if (auto* w = static_cast<QPushButton*>(WidgetOf(*b)); w && w->isEnabled()) {
-      w->click();
-      return true;
-    }
+    if (QWidget* w = WidgetOf(*b); w && w->isEnabled()) return w;
   }
-  return false;
+  return nullptr;
+}
+
+bool FormView::PressDefaultButton() {
+  auto* b = static_cast<QPushButton*>(DefaultButton());
+  if (b) b->click();
+  return b != nullptr;
+}
+
+void FormView::BringToFront() {
+  if (!followVisibility_ || !window_ || !window_->Visible() || !isVisible()) return;
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void BringToFrontAfter(MenuItem& command, FormView& window) {
+  command.click = [run = command.click, &window] {
+    if (run) run();
+    window.BringToFront();
+  };
 }
 
 // Enter that no control used (text boxes and lists pass it on; a focused
