@@ -30,24 +30,37 @@ bool TextFits(const QFont& font, const QString& text, QSize box, int flags) {
 
 QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
   if (font.pointSizeF() <= kMinimumPoints || TextFits(font, text, box, flags)) return font;
-  QFont f = font;
-  auto at = [&](int halfPoints) {
+  // At each size the design's face first, then its condensed cut.
+  auto fitsAt = [&](int halfPoints, QFont* out) {
+    QFont f = font;
     f.setPointSizeF(kMinimumPoints + halfPoints / 2.0);
-    return f;
+    for (int stretch : {int(font.stretch()), int(QFont::Condensed)}) {
+      f.setStretch(stretch);
+      if (TextFits(f, text, box, flags)) {
+        *out = f;
+        return true;
+      }
+    }
+    return false;
   };
+  const int design = static_cast<int>((font.pointSizeF() - kMinimumPoints) * 2);
+  QFont best;
+  // Condensed at the design size, if that suffices.
+  if (fitsAt(design, &best)) return best;
   // A box that holds no legible size of it (a check box drawn without room
   // for its caption) shows the design's cut, as the old toolkit did.
-  if (!TextFits(at(0), text, box, flags)) return font;
-  // Half points between the minimum and the design size.
-  int low = 0, high = static_cast<int>((font.pointSizeF() - kMinimumPoints) * 2) - 1;
+  if (!fitsAt(0, &best)) return font;
+  int low = 0, high = design - 1;
   while (low < high) {
     const int mid = (low + high + 1) / 2;
-    if (TextFits(at(mid), text, box, flags))
+    QFont f;
+    if (fitsAt(mid, &f))
       low = mid;
     else
       high = mid - 1;
   }
-  return at(low);
+  fitsAt(low, &best);
+  return best;
 }
 
 }  // namespace zuno::ui

@@ -81,7 +81,7 @@ QSize BoxOf(const Placed& c) { return PxRect(c.Left(), c.Top(), c.Width(), c.Hei
 
 void SyncPlaced(QWidget* w, const Placed& c) { Place(w, c, DesignFont(w, c)); }
 
-void SyncLabel(ClickLabel* w, const Label& c) {
+void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
   const QSignalBlocker block(w);
   // The clock's labels change every second: touch only what differs.
   const QString text = ToQt(c.Caption());
@@ -99,8 +99,10 @@ void SyncLabel(ClickLabel* w, const Label& c) {
   SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
   const int inset = w->frameWidth() + margin;
   QFont font = DesignFont(w, c);
-  if (!c.AutoSize())
-    font = FitText(font, text, BoxOf(c) - QSize(2 * inset, 2 * inset), int(align) | Qt::TextWordWrap);
+  if (!c.AutoSize()) {
+    const QSize shown(Px(c.Width()), std::min(Px(c.Height()), Px(shownHeight)));
+    font = FitText(font, text, shown - QSize(2 * inset, 2 * inset), int(align) | Qt::TextWordWrap);
+  }
   Place(w, c, font);
   // An auto-sized label fits its caption and keeps its top-left corner.
   if (c.AutoSize() && w->size() != w->sizeHint()) w->resize(w->sizeHint());

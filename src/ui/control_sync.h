@@ -19,7 +19,9 @@ namespace zuno::ui {
 
 // Place, visibility, enabled state and font of any placed control.
 void SyncPlaced(QWidget* w, const Placed& c);
-void SyncLabel(ClickLabel* w, const Label& c);
+// shownHeight: twips of the label's top not covered by a control over it
+// (labels lie beneath every other control); its caption must fit there.
+void SyncLabel(ClickLabel* w, const Label& c, int shownHeight);
 void SyncButton(QPushButton* w, const Button& c);
 void SyncCheckBox(QCheckBox* w, const CheckBox& c);
 void SyncTextBox(QLineEdit* w, const TextBox& c);

@@ -158,7 +158,7 @@ void FormView::Sync(const Control& c) {
   QWidget* w = WidgetOf(c);
   if (!w) return;
   if (auto* l = dynamic_cast<const Label*>(&c))
-    SyncLabel(static_cast<ClickLabel*>(w), *l);
+    SyncLabel(static_cast<ClickLabel*>(w), *l, ShownHeight(*l));
   else if (auto* b = dynamic_cast<const Button*>(&c))
     SyncButton(static_cast<QPushButton*>(w), *b);
   else if (auto* k = dynamic_cast<const CheckBox*>(&c))
@@ -171,6 +171,20 @@ void FormView::Sync(const Control& c) {
     SyncFrame(static_cast<QGroupBox*>(w), *f);
   else if (auto* p = dynamic_cast<const PictureBox*>(&c))
     SyncPictureBox(static_cast<ShapeSurface*>(w), *p);
+}
+
+// A control across the whole width of a label hides the label below its top.
+int FormView::ShownHeight(const Label& l) const {
+  int shown = l.Height();
+  for (const Control* c : form_.Controls()) {
+    auto* p = dynamic_cast<const Placed*>(c);
+    if (!p || p == &l || p == window_ || dynamic_cast<const Label*>(p) || dynamic_cast<const Shape*>(p)) continue;
+    if (p->container != l.container || !p->Visible()) continue;
+    if (p->Left() > l.Left() || p->Left() + p->Width() < l.Left() + l.Width()) continue;
+    if (p->Top() + p->Height() <= l.Top() || p->Top() >= l.Top() + l.Height()) continue;
+    shown = std::min(shown, std::max(0, p->Top() - l.Top()));
+  }
+  return shown;
 }
 
 void FormView::SyncWindow() {

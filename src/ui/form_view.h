@@ -62,6 +62,7 @@ class FormView : public QMainWindow {
   void StackGraphicalControlsLowest();
   void Sync(const Control& c);
   void SyncWindow();
+  int ShownHeight(const Label& l) const;
   bool PressDefaultButton();
   QWidget* DefaultButton() const;
   void Forward(const Handler& h) const {

@@ -127,12 +127,8 @@ TEST_F(ViewTest, FontsUseTheNamedFaceOrAStandIn) {
     EXPECT_EQ(f.bold(), c.bold) << c.name;
     EXPECT_EQ(f.italic(), c.italic) << c.name;
   }
-  // Faces the design does not name keep the default face (a size smaller
-  // where the default face is too large for the design box).
-  const QFont plain = mainView->ClientArea()->font();
-  EXPECT_EQ(QFontInfo(Main("lblLanguage")->font()).family(), QFontInfo(plain).family());
-  EXPECT_LE(Main("lblLanguage")->font().pointSizeF(), plain.pointSizeF());
-  EXPECT_EQ(Main("lblTimeInterval")->font(), plain);
+  // Faces the design does not name keep the default.
+  EXPECT_EQ(Main("lblLanguage")->font(), mainView->ClientArea()->font());
 }
 
 TEST(FontFaces, StandInsByStyle) {

@@ -96,6 +96,13 @@ class LookTest : public ViewTest {
     EXPECT_LT(ink.bottom(), inside.bottom()) << what;
     EXPECT_GT(ink.left(), inside.left()) << what;
     EXPECT_LT(ink.right(), inside.right()) << what;
+    // No control over the label hides any of it.
+    for (QObject* o : l->parentWidget()->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      if (!sibling || sibling == l || qobject_cast<QLabel*>(sibling) || !sibling->isVisible()) continue;
+      EXPECT_FALSE(ink.translated(l->pos()).intersects(sibling->geometry()))
+          << what << " lies under " << sibling->objectName().toStdString();
+    }
     // Nothing is cut: the ink is as large as the caption drawn freely.
     const QSize free = FreeInkSize(l, inside.width(), back);
     EXPECT_EQ(ink.size(), free) << what;
