@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -90,7 +91,12 @@ void FormView::Create(Control* c) {
     w = new QLineEdit(ParentFor(*t));
   } else if (auto* x = dynamic_cast<ComboBox*>(c)) {
     auto* combo = new QComboBox(ParentFor(*x));
-    combo->setEditable(true);
+    // A combo box builds a completer for a field that has none; the field is
+    // lent one shared stand-in instead, so no box builds one only to drop it.
+    if (!noCompleter_) noCompleter_ = new QCompleter(this);
+    auto* field = new QLineEdit(combo);
+    field->setCompleter(noCompleter_);
+    combo->setLineEdit(field);
     // The list is the model's alone: Enter adds nothing, typing completes nothing.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);

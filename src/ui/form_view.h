@@ -5,6 +5,7 @@
 // only shows it.
 
 #include <QHash>
+#include <QCompleter>
 #include <QMainWindow>
 #include <QRect>
 #include <optional>
@@ -77,6 +78,7 @@ class FormView : public QMainWindow {
   QHash<const Control*, ShapeSurface*> surfaces_;  // shape or line -> who draws it
   std::unordered_map<const Control*, ComboListState> comboLists_;
   BoldTextStyle* style_ = nullptr;
+  QCompleter* noCompleter_ = nullptr;
   std::optional<QRect> placed_;  // the window's outer place (twips) last applied
   int subscription_ = 0;
   bool forwarding_ = true;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +259,25 @@ TEST_F(LookTest, ComboBoxHighlightsTheEntryItShows) {
   auto* type = Dialog<QComboBox>("Combo1", 3);
   EXPECT_EQ(type->currentText(), "Ge");
   EXPECT_EQ(type->itemText(type->currentIndex()), "Ge");
+}
+
+TEST_F(LookTest, ComboBoxesCompleteNothingAndBuildNoCompleter) {
+  int boxes = 0;
+  for (QWidget* view : {static_cast<QWidget*>(mainView.get()), static_cast<QWidget*>(lanSetView.get())})
+    for (QComboBox* c : view->findChildren<QComboBox*>()) {
+      ++boxes;
+      EXPECT_TRUE(c->isEditable()) << c->objectName().toStdString();
+      EXPECT_EQ(c->completer(), nullptr) << c->objectName().toStdString();
+      EXPECT_TRUE(c->findChildren<QCompleter*>().isEmpty()) << c->objectName().toStdString();
+    }
+  EXPECT_EQ(boxes, 2 + kSlotCount);
+  // Typing the start of an entry completes nothing.
+  auto* list = Main<QComboBox>("cmbLanguage");
+  list->lineEdit()->clear();
+  h.frm.cmbLanguage.SetText("");
+  QTest::keyClicks(list->lineEdit(), "Eng");
+  EXPECT_EQ(list->lineEdit()->text(), "Eng");
+  EXPECT_EQ(h.frm.cmbLanguage.Text(), "Eng");
 }
 
 TEST_F(LookTest, LongTextsShowTheirStart) {
