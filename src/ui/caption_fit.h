@@ -12,8 +12,9 @@ namespace zuno::ui {
 // box, including the ink of italic overhangs.
 bool TextFits(const QFont& font, const QString& text, QSize box, int flags);
 
-// font itself when the text fits; else the largest size down to a legible
-// minimum at which it does (the minimum if none).
+// font itself when the text fits; else the largest size, down to a legible
+// minimum, at which the face or its condensed cut fits; font itself again if
+// even the minimum does not (the box was never meant to show it).
 QFont FitText(const QFont& font, const QString& text, QSize box, int flags);
 
 }  // namespace zuno::ui

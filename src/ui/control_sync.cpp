@@ -1,10 +1,11 @@
 #include "ui/control_sync.h"
 
 #include <QSignalBlocker>
-#include <algorithm>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVariant>
+#include <algorithm>
+#include <optional>
 
 #include "ui/caption_fit.h"
 #include "ui/font_faces.h"
@@ -45,8 +46,10 @@ QFont DesignFont(const QWidget* w, const Placed& c) {
   return ToQFont(c.GetFont(), w->parentWidget() ? w->parentWidget()->font() : QFont());
 }
 
-void Place(QWidget* w, const Placed& c, const QFont& font) {
-  const QRect r = PxRect(c.Left(), c.Top(), c.Width(), c.Height());
+// size: the widget's own size instead of the model's (an auto-sized label).
+void Place(QWidget* w, const Placed& c, const QFont& font, std::optional<QSize> size = {}) {
+  QRect r = PxRect(c.Left(), c.Top(), c.Width(), c.Height());
+  if (size) r.setSize(*size);
   if (w->geometry() != r) w->setGeometry(r);
   if (w->isEnabled() != c.Enabled()) w->setEnabled(c.Enabled());
   if (w->font() != font) w->setFont(font);
@@ -103,9 +106,14 @@ void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
     const QSize shown(Px(c.Width()), std::min(Px(c.Height()), Px(shownHeight)));
     font = FitText(font, text, shown - QSize(2 * inset, 2 * inset), int(align) | Qt::TextWordWrap);
   }
-  Place(w, c, font);
-  // An auto-sized label fits its caption and keeps its top-left corner.
-  if (c.AutoSize() && w->size() != w->sizeHint()) w->resize(w->sizeHint());
+  // An auto-sized label fits its caption and keeps its top-left corner;
+  // placed once, so a caption that changes every second moves nothing twice.
+  std::optional<QSize> size;
+  if (c.AutoSize()) {
+    if (w->font() != font) w->setFont(font);
+    size = w->sizeHint();
+  }
+  Place(w, c, font, size);
 }
 
 void SyncButton(QPushButton* w, const Button& c) {
