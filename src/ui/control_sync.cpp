@@ -127,14 +127,22 @@ void SyncButton(QPushButton* w, const Button& c) {
   Place(w, c, FitText(DesignFont(w, c), text, ButtonTextRoom(w, BoxOf(c)), Qt::AlignCenter));
 }
 
-void SyncCheckBox(QCheckBox* w, const CheckBox& c) {
+void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers) {
   const QSignalBlocker block(w);
   const QString text = ToQt(c.Caption());
   if (w->text() != text) w->setText(text);
   w->setTristate(c.Value() == 2);
   w->setCheckState(c.Value() == 1 ? Qt::Checked : c.Value() == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
   SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
-  Place(w, c, FitText(DesignFont(w, c), text, CheckBoxTextRoom(w, BoxOf(c)), Qt::AlignLeft | Qt::AlignVCenter));
+  const QFont design = DesignFont(w, c);
+  QFont font = design;
+  for (const QString& peer : peers) {
+    const QFont fitted = FitText(design, peer, CheckBoxTextRoom(w, BoxOf(c)), Qt::AlignLeft | Qt::AlignVCenter);
+    if (fitted.pointSizeF() < font.pointSizeF() ||
+        (fitted.pointSizeF() == font.pointSizeF() && fitted.stretch() != font.stretch()))
+      font = fitted;
+  }
+  Place(w, c, font);
 }
 
 void SyncTextBox(QLineEdit* w, const TextBox& c) {

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <string>
 #include <unordered_map>
 
@@ -23,7 +24,9 @@ void SyncPlaced(QWidget* w, const Placed& c);
 // (labels lie beneath every other control); its caption must fit there.
 void SyncLabel(ClickLabel* w, const Label& c, int shownHeight);
 void SyncButton(QPushButton* w, const Button& c);
-void SyncCheckBox(QCheckBox* w, const CheckBox& c);
+// peers: the captions of the check box's control array (it alone if none),
+// fitted at one size so a column of boxes reads as one.
+void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers);
 void SyncTextBox(QLineEdit* w, const TextBox& c);
 // What a combo box's widget holds of the model's list. The model only ever
 // appends or empties, so the widget follows by appending the new tail (or

@@ -168,7 +168,7 @@ void FormView::Sync(const Control& c) {
   else if (auto* b = dynamic_cast<const Button*>(&c))
     SyncButton(static_cast<QPushButton*>(w), *b);
   else if (auto* k = dynamic_cast<const CheckBox*>(&c))
-    SyncCheckBox(static_cast<QCheckBox*>(w), *k);
+    SyncCheckBox(static_cast<QCheckBox*>(w), *k, PeerCaptions(*k));
   else if (auto* t = dynamic_cast<const TextBox*>(&c))
     SyncTextBox(static_cast<QLineEdit*>(w), *t);
   else if (auto* x = dynamic_cast<const ComboBox*>(&c))
@@ -177,6 +177,14 @@ void FormView::Sync(const Control& c) {
     SyncFrame(static_cast<QGroupBox*>(w), *f);
   else if (auto* p = dynamic_cast<const PictureBox*>(&c))
     SyncPictureBox(static_cast<ShapeSurface*>(w), *p);
+}
+
+QStringList FormView::PeerCaptions(const CheckBox& k) const {
+  if (k.Index() < 0) return {ToQt(k.Caption())};
+  QStringList v;
+  for (const Control* c : form_.Controls())
+    if (auto* o = dynamic_cast<const CheckBox*>(c); o && o->Name() == k.Name()) v << ToQt(o->Caption());
+  return v;
 }
 
 // A control across the whole width of a label hides the label below its top.

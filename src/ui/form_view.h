@@ -64,6 +64,7 @@ class FormView : public QMainWindow {
   void Sync(const Control& c);
   void SyncWindow();
   int ShownHeight(const Label& l) const;
+  QStringList PeerCaptions(const CheckBox& k) const;
   bool PressDefaultButton();
   QWidget* DefaultButton() const;
   void Forward(const Handler& h) const {
