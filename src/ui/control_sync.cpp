@@ -1,8 +1,13 @@
 #include "ui/control_sync.h"
 
 #include <QSignalBlocker>
-#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVariant>
+#include <algorithm>
+#include <optional>
 
+#include "ui/caption_fit.h"
 #include "ui/font_faces.h"
 #include "ui/qt_text.h"
 #include "ui/twips.h"
@@ -23,6 +28,10 @@ Qt::Alignment Horizontal(Align a) {
 // back to the default really returns to it.
 void SetColours(QWidget* w, const Placed& c, QPalette::ColorRole fore, QPalette::ColorRole back,
                 bool fillBackground) {
+  // A new palette makes the widget re-polish and repaint: only on a change.
+  const QVariant wanted = QVariant::fromValue((quint64(c.ForeColor()) << 32) | c.BackColor());
+  if (w->property("zunoColours") == wanted) return;
+  w->setProperty("zunoColours", wanted);
   QPalette pal;
   const QColor f = ToQColor(c.ForeColor(), w->palette());
   const QColor b = ToQColor(c.BackColor(), w->palette());
@@ -32,74 +41,153 @@ void SetColours(QWidget* w, const Placed& c, QPalette::ColorRole fore, QPalette:
   if (fillBackground) w->setAutoFillBackground(b.isValid());
 }
 
-}  // namespace
-
-void SyncPlaced(QWidget* w, const Placed& c) {
-  w->setGeometry(PxRect(c.Left(), c.Top(), c.Width(), c.Height()));
-  w->setEnabled(c.Enabled());
+QFont DesignFont(const QWidget* w, const Placed& c) {
   // The parent's default font, not the widget's current one, is the base.
-  const QFont base = w->parentWidget() ? w->parentWidget()->font() : QFont();
-  w->setFont(ToQFont(c.GetFont(), base));
-  w->setVisible(c.Visible());
+  return ToQFont(c.GetFont(), w->parentWidget() ? w->parentWidget()->font() : QFont());
 }
 
-void SyncLabel(ClickLabel* w, const Label& c) {
+// size: the widget's own size instead of the model's (an auto-sized label).
+void Place(QWidget* w, const Placed& c, const QFont& font, std::optional<QSize> size = {}) {
+  QRect r = PxRect(c.Left(), c.Top(), c.Width(), c.Height());
+  if (size) r.setSize(*size);
+  if (w->geometry() != r) w->setGeometry(r);
+  if (w->isEnabled() != c.Enabled()) w->setEnabled(c.Enabled());
+  if (w->font() != font) w->setFont(font);
+  if (w->isVisibleTo(w->parentWidget()) != c.Visible()) w->setVisible(c.Visible());
+}
+
+// Model text shown in a line edit starts at its beginning, as a fresh text
+// box shows it; the user's own typing never comes back here (its text matches).
+void ShowFromStart(QLineEdit* e, const QString& text) {
+  e->setText(text);
+  e->setCursorPosition(0);
+}
+
+// Room a button leaves its caption, and a check box beside its indicator.
+QSize ButtonTextRoom(const QPushButton* w, QSize box) {
+  QStyleOptionButton opt;
+  opt.initFrom(w);
+  opt.rect = QRect(QPoint(0, 0), box);
+  const QRect r = w->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, w);
+  return QSize(r.width() - 2, r.height());
+}
+
+QSize CheckBoxTextRoom(const QCheckBox* w, QSize box) {
+  const int indicator = w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                        w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+  return QSize(box.width() - indicator, box.height());
+}
+
+QSize BoxOf(const Placed& c) { return PxRect(c.Left(), c.Top(), c.Width(), c.Height()).size(); }
+
+}  // namespace
+
+void SyncPlaced(QWidget* w, const Placed& c) { Place(w, c, DesignFont(w, c)); }
+
+void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
   const QSignalBlocker block(w);
   // The clock's labels change every second: touch only what differs.
-  w->setText(ToQt(c.Caption()));
+  const QString text = ToQt(c.Caption());
+  if (w->text() != text) w->setText(text);
   const QFrame::Shape frame = c.Border() ? QFrame::Box : QFrame::NoFrame;
   if (w->frameShape() != frame) w->setFrameShape(frame);
+  // Qt indents framed text by half an x, which pushes it onto the bottom
+  // border; a pixel of air keeps glyphs off the line all round instead.
+  if (w->indent() != 0) w->setIndent(0);
+  const int margin = c.Border() ? 1 : 0;
+  if (w->margin() != margin) w->setMargin(margin);
   const Qt::Alignment align = Qt::AlignTop | Horizontal(c.Alignment());
   if (w->alignment() != align) w->setAlignment(align);
   if (w->wordWrap() == c.AutoSize()) w->setWordWrap(!c.AutoSize());
   SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
-  SyncPlaced(w, c);
-  // An auto-sized label fits its caption and keeps its top-left corner.
-  if (c.AutoSize()) w->resize(w->sizeHint());
+  const int inset = w->frameWidth() + margin;
+  QFont font = DesignFont(w, c);
+  if (!c.AutoSize()) {
+    const QSize shown(Px(c.Width()), std::min(Px(c.Height()), Px(shownHeight)));
+    font = FitText(font, text, shown - QSize(2 * inset, 2 * inset), int(align) | Qt::TextWordWrap);
+  }
+  // An auto-sized label fits its caption and keeps its top-left corner;
+  // placed once, so a caption that changes every second moves nothing twice.
+  std::optional<QSize> size;
+  if (c.AutoSize()) {
+    if (w->font() != font) w->setFont(font);
+    size = w->sizeHint();
+  }
+  Place(w, c, font, size);
 }
 
 void SyncButton(QPushButton* w, const Button& c) {
   const QSignalBlocker block(w);
-  w->setText(ToQt(c.Caption()));
+  const QString text = ToQt(c.Caption());
+  if (w->text() != text) w->setText(text);
   w->setDefault(c.IsDefault());
   // A focused button takes Enter itself, as in the old toolkit.
   w->setAutoDefault(true);
   SetColours(w, c, QPalette::ButtonText, QPalette::Button, false);
-  SyncPlaced(w, c);
+  Place(w, c, FitText(DesignFont(w, c), text, ButtonTextRoom(w, BoxOf(c)), Qt::AlignCenter));
 }
 
-void SyncCheckBox(QCheckBox* w, const CheckBox& c) {
+void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers) {
   const QSignalBlocker block(w);
-  w->setText(ToQt(c.Caption()));
+  const QString text = ToQt(c.Caption());
+  if (w->text() != text) w->setText(text);
   w->setTristate(c.Value() == 2);
   w->setCheckState(c.Value() == 1 ? Qt::Checked : c.Value() == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
   SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
-  SyncPlaced(w, c);
+  const QFont design = DesignFont(w, c);
+  QFont font = design;
+  for (const QString& peer : peers) {
+    const QFont fitted = FitText(design, peer, CheckBoxTextRoom(w, BoxOf(c)), Qt::AlignLeft | Qt::AlignVCenter);
+    if (fitted.pointSizeF() < font.pointSizeF() ||
+        (fitted.pointSizeF() == font.pointSizeF() && fitted.stretch() != font.stretch()))
+      font = fitted;
+  }
+  Place(w, c, font);
 }
 
 void SyncTextBox(QLineEdit* w, const TextBox& c) {
   const QSignalBlocker block(w);
   const QString text = ToQt(c.Text());
-  if (w->text() != text) w->setText(text);
-  w->setAlignment(Qt::AlignVCenter | Horizontal(c.Alignment()));
+  if (w->text() != text) ShowFromStart(w, text);
+  const Qt::Alignment align = Qt::AlignVCenter | Horizontal(c.Alignment());
+  if (w->alignment() != align) w->setAlignment(align);
   SetColours(w, c, QPalette::Text, QPalette::Base, false);
   SyncPlaced(w, c);
 }
 
-void SyncComboBox(QComboBox* w, const ComboBox& c) {
+void SyncComboBox(QComboBox* w, const ComboBox& c, ComboListState& list) {
   const QSignalBlocker block(w);
-  const QSignalBlocker blockEdit(w->lineEdit());
-  QStringList items;
-  for (const std::string& s : c.List()) items << ToQt(s);
-  QStringList shown;
-  for (int i = 0; i < w->count(); ++i) shown << w->itemText(i);
-  if (shown != items) {
+  QLineEdit* edit = w->lineEdit();
+  const QSignalBlocker blockEdit(edit);
+  const std::vector<std::string>& entries = c.List();
+  const int n = static_cast<int>(entries.size());
+  if (n < list.count) {  // emptied (and perhaps refilled since)
     w->clear();
-    w->addItems(items);
+    list = {};
   }
-  // Filling the list picks its first entry; the model's text wins.
+  if (n > list.count) {
+    QStringList tail;
+    tail.reserve(n - list.count);
+    for (int i = list.count; i < n; ++i) {
+      tail << ToQt(entries[static_cast<size_t>(i)]);
+      list.firstAt.try_emplace(entries[static_cast<size_t>(i)], i);
+    }
+    w->addItems(tail);
+    list.count = n;
+  }
+  // The highlighted entry is the one the text names, so the drop-down and the
+  // arrow keys start from what the box shows.
+  const auto at = list.firstAt.find(c.Text());
+  const int index = at == list.firstAt.end() ? -1 : at->second;
   const QString text = ToQt(c.Text());
-  if (w->currentText() != text) w->setEditText(text);
+  // Moving the index rewrites the field; a text the field already shows (the
+  // user's own typing) keeps the user's cursor, a new one shows its start.
+  const bool shown = edit->text() == text;
+  const int cursor = edit->cursorPosition();
+  if (w->currentIndex() != index) w->setCurrentIndex(index);
+  if (edit->text() != text) edit->setText(text);
+  const int wanted = shown ? cursor : 0;
+  if (edit->cursorPosition() != wanted) edit->setCursorPosition(wanted);
   SetColours(w, c, QPalette::Text, QPalette::Base, false);
   SyncPlaced(w, c);
 }

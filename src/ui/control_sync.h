@@ -9,6 +9,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
+#include <string>
+#include <unordered_map>
 
 #include "core/app/controls.h"
 #include "ui/control_widgets.h"
@@ -17,11 +20,23 @@ namespace zuno::ui {
 
 // Place, visibility, enabled state and font of any placed control.
 void SyncPlaced(QWidget* w, const Placed& c);
-void SyncLabel(ClickLabel* w, const Label& c);
+// shownHeight: twips of the label's top not covered by a control over it
+// (labels lie beneath every other control); its caption must fit there.
+void SyncLabel(ClickLabel* w, const Label& c, int shownHeight);
 void SyncButton(QPushButton* w, const Button& c);
-void SyncCheckBox(QCheckBox* w, const CheckBox& c);
+// peers: the captions of the check box's control array (it alone if none),
+// fitted at one size so a column of boxes reads as one.
+void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers);
 void SyncTextBox(QLineEdit* w, const TextBox& c);
-void SyncComboBox(QComboBox* w, const ComboBox& c);
+// What a combo box's widget holds of the model's list. The model only ever
+// appends or empties, so the widget follows by appending the new tail (or
+// refilling after an emptying) and finds an entry's index without a search:
+// a list filled line by line stays linear however long it grows.
+struct ComboListState {
+  int count = 0;                                 // entries copied to the widget
+  std::unordered_map<std::string, int> firstAt;  // entry -> its first index
+};
+void SyncComboBox(QComboBox* w, const ComboBox& c, ComboListState& list);
 void SyncFrame(QGroupBox* w, const Frame& c);
 void SyncPictureBox(ShapeSurface* w, const PictureBox& c);
 

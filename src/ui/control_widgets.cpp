@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "ui/shape_painter.h"
 #include "ui/twips.h"
@@ -14,6 +15,16 @@ bool IsClick(QWidget* w, QMouseEvent* e) {
 }
 
 }  // namespace
+
+QSize ClickLabel::sizeHint() const {
+  QSize s = QLabel::sizeHint();
+  if (wordWrap() || text().isEmpty() || textFormat() == Qt::RichText) return s;
+  const QFontMetrics fm(font());
+  const QRect ink = fm.boundingRect(text());
+  const int inkWidth = std::max(ink.right() + 1, fm.horizontalAdvance(text())) - std::min(0, ink.left());
+  s.setWidth(std::max(s.width(), inkWidth + 2 * (frameWidth() + margin())));
+  return s;
+}
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);

@@ -16,6 +16,8 @@ class ClickLabel : public QLabel {
  public:
   using QLabel::QLabel;
   std::function<void()> onClick;
+  // Wide enough for the ink of a line too: italics reach past their advance.
+  QSize sizeHint() const override;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 
+#include "ui/bold_style.h"
 #include "ui/control_sync.h"
 #include "ui/menu_view.h"
 #include "ui/qt_text.h"
@@ -32,6 +34,8 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
                    QWidget* parent)
     : QMainWindow(parent), form_(form) {
   fitControls_ = style == WindowStyle::FixedDialog;
+  style_ = new BoldTextStyle;
+  style_->setParent(this);
   setWindowFlags(FlagsFor(style));
   client_ = new ShapeSurface(this);
   setCentralWidget(client_);
@@ -87,7 +91,12 @@ void FormView::Create(Control* c) {
     w = new QLineEdit(ParentFor(*t));
   } else if (auto* x = dynamic_cast<ComboBox*>(c)) {
     auto* combo = new QComboBox(ParentFor(*x));
-    combo->setEditable(true);
+    // A combo box builds a completer for a field that has none; the field is
+    // lent one shared stand-in instead, so no box builds one only to drop it.
+    if (!noCompleter_) noCompleter_ = new QCompleter(this);
+    auto* field = new QLineEdit(combo);
+    field->setCompleter(noCompleter_);
+    combo->setLineEdit(field);
     // The list is the model's alone: Enter adds nothing, typing completes nothing.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
@@ -101,6 +110,7 @@ void FormView::Create(Control* c) {
     w = surface;
   }
   if (!w) return;  // windows, shapes, lines, timers, menus, devices, dialogs
+  w->setStyle(style_);
   w->setObjectName(ToQt(c->Index() < 0 ? c->Name() : c->Name() + "(" + std::to_string(c->Index()) + ")"));
   widgets_.insert(c, w);
   Connect(c, w);
@@ -154,19 +164,41 @@ void FormView::Sync(const Control& c) {
   QWidget* w = WidgetOf(c);
   if (!w) return;
   if (auto* l = dynamic_cast<const Label*>(&c))
-    SyncLabel(static_cast<ClickLabel*>(w), *l);
+    SyncLabel(static_cast<ClickLabel*>(w), *l, ShownHeight(*l));
   else if (auto* b = dynamic_cast<const Button*>(&c))
     SyncButton(static_cast<QPushButton*>(w), *b);
   else if (auto* k = dynamic_cast<const CheckBox*>(&c))
-    SyncCheckBox(static_cast<QCheckBox*>(w), *k);
+    SyncCheckBox(static_cast<QCheckBox*>(w), *k, PeerCaptions(*k));
   else if (auto* t = dynamic_cast<const TextBox*>(&c))
     SyncTextBox(static_cast<QLineEdit*>(w), *t);
   else if (auto* x = dynamic_cast<const ComboBox*>(&c))
-    SyncComboBox(static_cast<QComboBox*>(w), *x);
+    SyncComboBox(static_cast<QComboBox*>(w), *x, comboLists_[x]);
   else if (auto* f = dynamic_cast<const Frame*>(&c))
     SyncFrame(static_cast<QGroupBox*>(w), *f);
   else if (auto* p = dynamic_cast<const PictureBox*>(&c))
     SyncPictureBox(static_cast<ShapeSurface*>(w), *p);
+}
+
+QStringList FormView::PeerCaptions(const CheckBox& k) const {
+  if (k.Index() < 0) return {ToQt(k.Caption())};
+  QStringList v;
+  for (const Control* c : form_.Controls())
+    if (auto* o = dynamic_cast<const CheckBox*>(c); o && o->Name() == k.Name()) v << ToQt(o->Caption());
+  return v;
+}
+
+// A control across the whole width of a label hides the label below its top.
+int FormView::ShownHeight(const Label& l) const {
+  int shown = l.Height();
+  for (const Control* c : form_.Controls()) {
+    auto* p = dynamic_cast<const Placed*>(c);
+    if (!p || p == &l || p == window_ || dynamic_cast<const Label*>(p) || dynamic_cast<const Shape*>(p)) continue;
+    if (p->container != l.container || !p->Visible()) continue;
+    if (p->Left() > l.Left() || p->Left() + p->Width() < l.Left() + l.Width()) continue;
+    if (p->Top() + p->Height() <= l.Top() || p->Top() >= l.Top() + l.Height()) continue;
+    shown = std::min(shown, std::max(0, p->Top() - l.Top()));
+  }
+  return shown;
 }
 
 void FormView::SyncWindow() {
@@ -189,6 +221,10 @@ void FormView::SyncWindow() {
   setEnabled(window_->Enabled());
   if (!followVisibility_ || window_->Visible() == isVisible()) return;
   if (window_->Visible()) {
+    // Enter speaks from the start, and no stray key edits a box unseen.
+    if (!shownOnce_)
+      if (QWidget* b = DefaultButton()) b->setFocus(Qt::OtherFocusReason);
+    shownOnce_ = true;
     show();
     raise();
     activateWindow();
@@ -212,16 +248,33 @@ QSize FormView::FitControls(QSize size) const {
   return QSize(std::max(size.width(), right + margin), std::max(size.height(), bottom + margin + menuTwips));
 }
 
-bool FormView::PressDefaultButton() {
+QWidget* FormView::DefaultButton() const {
   for (const Control* c : form_.Controls()) {
     auto* b = dynamic_cast<const Button*>(c);
     if (!b || !b->IsDefault() || !b->Visible() || !b->Enabled()) continue;
-    if (auto* w = static_cast<QPushButton*>(WidgetOf(*b)); w && w->isEnabled()) {
-      w->click();
-      return true;
-    }
+    if (QWidget* w = WidgetOf(*b); w && w->isEnabled()) return w;
   }
-  return false;
+  return nullptr;
+}
+
+bool FormView::PressDefaultButton() {
+  auto* b = static_cast<QPushButton*>(DefaultButton());
+  if (b) b->click();
+  return b != nullptr;
+}
+
+void FormView::BringToFront() {
+  if (!followVisibility_ || !window_ || !window_->Visible() || !isVisible()) return;
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void BringToFrontAfter(MenuItem& command, FormView& window) {
+  command.click = [run = command.click, &window] {
+    if (run) run();
+    window.BringToFront();
+  };
 }
 
 // Enter that no control used (text boxes and lists pass it on; a focused

@@ -5,16 +5,20 @@
 // only shows it.
 
 #include <QHash>
+#include <QCompleter>
 #include <QMainWindow>
 #include <QRect>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/app/controls.h"
+#include "ui/control_sync.h"
 
 namespace zuno::ui {
 
+class BoldTextStyle;
 class MenuView;
 class ShapeSurface;
 
@@ -35,6 +39,9 @@ class FormView : public QMainWindow {
   void FollowVisibility();
   // The program is ending: no further input reaches the model.
   void StopForwarding() { forwarding_ = false; }
+  // A command showed the window again: if the model has it shown, it comes
+  // to the front, as showing an open window does (it may lie behind another).
+  void BringToFront();
 
   // The widget of a control, or null for controls without one.
   QWidget* WidgetOf(const Control& c) const { return widgets_.value(&c); }
@@ -56,7 +63,10 @@ class FormView : public QMainWindow {
   void StackGraphicalControlsLowest();
   void Sync(const Control& c);
   void SyncWindow();
+  int ShownHeight(const Label& l) const;
+  QStringList PeerCaptions(const CheckBox& k) const;
   bool PressDefaultButton();
+  QWidget* DefaultButton() const;
   void Forward(const Handler& h) const {
     if (forwarding_ && h) h();
   }
@@ -67,10 +77,17 @@ class FormView : public QMainWindow {
   MenuView* menus_ = nullptr;
   QHash<const Control*, QWidget*> widgets_;
   QHash<const Control*, ShapeSurface*> surfaces_;  // shape or line -> who draws it
+  std::unordered_map<const Control*, ComboListState> comboLists_;
+  BoldTextStyle* style_ = nullptr;
+  QCompleter* noCompleter_ = nullptr;
   std::optional<QRect> placed_;  // the window's outer place (twips) last applied
   int subscription_ = 0;
   bool forwarding_ = true;
   bool followVisibility_ = false;
+  bool shownOnce_ = false;
 };
+
+// After command's handler runs, window comes to the front if the model shows it.
+void BringToFrontAfter(MenuItem& command, FormView& window);
 
 }  // namespace zuno::ui

@@ -44,11 +44,13 @@ void MenuView::Sync(const MenuItem& m) {
   QAction* a = ActionOf(&m);
   if (!a) return;
   const QSignalBlocker block(a);
-  a->setText(ToQt(m.Caption()));
+  // A separator's "-" is the old toolkit's way to ask for the line, not a text.
+  a->setText(m.IsSeparator() ? QString() : ToQt(m.Caption()));
   a->setSeparator(m.IsSeparator());
   if (!a->menu()) {
-    a->setCheckable(!m.IsSeparator());
-    a->setChecked(m.Checked());
+    // A command shows no empty box: only a set mark makes an item checkable.
+    a->setCheckable(m.Checked() && !m.IsSeparator());
+    a->setChecked(m.Checked() && !m.IsSeparator());
   }
   a->setEnabled(m.Enabled());
   a->setVisible(m.Visible());

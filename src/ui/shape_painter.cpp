@@ -2,6 +2,7 @@
 
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -61,6 +62,14 @@ QPen BorderPen(const QColor& color, int widthPx) {
   return pen;
 }
 
+// A line of odd pixel width runs through pixel centres, one of even width
+// along pixel edges: so a 1-px hand covers one row, not half of two.
+double OnPixelGrid(int twips, int widthPx) {
+  const double px = twips / kTwipsPerPixel;
+  const double snapped = widthPx % 2 ? std::floor(px) + 0.5 : std::round(px);
+  return snapped * kTwipsPerPixel;
+}
+
 QColor Resolve(Color c, const QPalette& palette, QPalette::ColorRole fallback) {
   QColor q = ToQColor(c, palette);
   return q.isValid() ? q : palette.color(fallback);
@@ -103,7 +112,9 @@ void PaintShape(QPainter& p, const Shape& s, const QPalette& palette) {
 void PaintLine(QPainter& p, const Line& l, const QPalette& palette) {
   if (!l.Visible()) return;
   p.setPen(BorderPen(Resolve(l.BorderColor(), palette, QPalette::WindowText), l.BorderWidth()));
-  p.drawLine(QPointF(l.X1(), l.Y1()), QPointF(l.X2(), l.Y2()));
+  const int w = std::max(1, l.BorderWidth());
+  p.drawLine(QPointF(OnPixelGrid(l.X1(), w), OnPixelGrid(l.Y1(), w)),
+             QPointF(OnPixelGrid(l.X2(), w), OnPixelGrid(l.Y2(), w)));
 }
 
 void PaintAll(QPainter& p, const std::vector<const Control*>& items, const QPalette& palette) {

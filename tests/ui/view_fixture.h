@@ -18,6 +18,7 @@ class ViewTest : public ::testing::Test {
   void SetUp() override {
     mainView = std::make_unique<FormView>(h.frm, h.frm.menuBar, WindowStyle::FixedSingle);
     lanSetView = std::make_unique<FormView>(h.lanSet, h.lanSet.menuBar, WindowStyle::FixedDialog);
+    BringToFrontAfter(h.frm.mnuLangSet, *lanSetView);
     h.Start();
     mainView->FollowVisibility();
     lanSetView->FollowVisibility();

@@ -1,0 +1,20 @@
+#pragma once
+// The design boxes were drawn for the design's faces; the stand-ins found here
+// run wider. A caption that would be cut is shown smaller, never in a larger box.
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+namespace zuno::ui {
+
+// Whether text laid out with these flags (alignment, Qt::TextWordWrap) fits
+// box, including the ink of italic overhangs.
+bool TextFits(const QFont& font, const QString& text, QSize box, int flags);
+
+// font itself when the text fits; else the largest size, down to a legible
+// minimum, at which the face or its condensed cut fits; font itself again if
+// even the minimum does not (the box was never meant to show it).
+QFont FitText(const QFont& font, const QString& text, QSize box, int flags);
+
+}  // namespace zuno::ui

@@ -1,0 +1,395 @@
+// The window's look where the look is the behaviour: whole captions inside
+// their borders, menus that show marks only where the model keeps one, lists
+// that highlight what they show, crisp hands, a bold Stop, one icon.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QSvgRenderer>
+#include <functional>
+#include <map>
+
+#include "core/app/faces.h"
+#include "ui/app_icon.h"
+#include "ui/menu_view.h"
+#include "view_fixture.h"
+
+namespace zuno::ui::test {
+namespace {
+
+// A pixel is ink when it is far from the background in any channel.
+bool IsInk(QRgb pixel, QRgb back) {
+  return std::abs(qRed(pixel) - qRed(back)) + std::abs(qGreen(pixel) - qGreen(back)) +
+             std::abs(qBlue(pixel) - qBlue(back)) > 60;
+}
+
+// The commonest colour inside rect: the background the caption sits on.
+QRgb Background(const QImage& image, const QRect& rect) {
+  std::map<QRgb, int> count;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) ++count[image.pixel(x, y)];
+  return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })
+      ->first;
+}
+
+// The bounding box of the ink inside rect (empty: none).
+QRect InkBox(const QImage& image, const QRect& rect, QRgb back) {
+  QRect box;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (IsInk(image.pixel(x, y), back)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+int InkCount(const QImage& image, QRgb back) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += IsInk(image.pixel(x, y), back);
+  return n;
+}
+
+// The caption as the label's font and colours draw it with no box around it.
+QSize FreeInkSize(const QLabel* l, int width, QRgb back) {
+  QImage image(width, 400, QImage::Format_RGB32);
+  image.fill(back);
+  QPainter p(&image);
+  p.setFont(l->font());
+  p.setPen(l->palette().color(QPalette::WindowText));
+  p.drawText(QRect(0, 0, width, 400), int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0),
+             l->text());
+  p.end();
+  return InkBox(image, image.rect(), back).size();
+}
+
+class LookTest : public ViewTest {
+ protected:
+  std::vector<QLabel*> BorderedLabels() {
+    std::vector<QLabel*> v;
+    for (const char* name : {"lblTime", "lblAMPM", "lblTimeInterval", "lblAlarmTime"})
+      v.push_back(Main<QLabel>(name));
+    for (int k = 0; k < 3; ++k) {
+      v.push_back(Dialog<QLabel>("Label1", k));
+      v.push_back(Dialog<QLabel>("Label2", k));
+    }
+    return v;
+  }
+
+  void ExpectWholeCaptionInside(QLabel* l, const std::string& when) {
+    const std::string what = l->objectName().toStdString() + " \"" + l->text().toStdString() + "\" " + when;
+    ASSERT_EQ(l->frameShape(), QFrame::Box) << what;
+    const QImage image = l->grab().toImage();
+    const int f = l->frameWidth();
+    const QRect inside = image.rect().adjusted(f, f, -f, -f);
+    const QRgb back = Background(image, inside);
+    const QRect ink = InkBox(image, inside, back);
+    ASSERT_FALSE(ink.isEmpty()) << what;
+    // The ring of pixels next to the border carries no glyph.
+    EXPECT_GT(ink.top(), inside.top()) << what;
+    EXPECT_LT(ink.bottom(), inside.bottom()) << what;
+    EXPECT_GT(ink.left(), inside.left()) << what;
+    EXPECT_LT(ink.right(), inside.right()) << what;
+    // No control over the label hides any of it.
+    for (QObject* o : l->parentWidget()->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      if (!sibling || sibling == l || qobject_cast<QLabel*>(sibling) || !sibling->isVisible()) continue;
+      EXPECT_FALSE(ink.translated(l->pos()).intersects(sibling->geometry()))
+          << what << " lies under " << sibling->objectName().toStdString();
+    }
+    // Nothing is cut: the ink is as large as the caption drawn freely.
+    const QSize free = FreeInkSize(l, inside.width(), back);
+    EXPECT_EQ(ink.size(), free) << what;
+    // And its text width fits the box: no line runs past it.
+    const QFontMetrics fm(l->font());
+    const QRect laid = fm.boundingRect(QRect(QPoint(0, 0), inside.size()),
+                                       int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0), l->text());
+    EXPECT_LE(laid.width(), inside.width()) << what;
+  }
+
+  QAction* Action(const MenuItem& m) { return mainView->Menus().ActionOf(&m); }
+};
+
+TEST_F(LookTest, BorderedLabelsShowTheirWholeCaptionInsideTheBorder) {
+  h.lanSet.window.SetVisible(true);
+  const int times[][3] = {{10, 8, 30}, {12, 59, 59}, {0, 0, 0}, {23, 47, 58}, {1, 11, 11}, {8, 48, 8}};
+  for (const auto& t : times) {
+    h.clock.SetTime(t[0], t[1], t[2]);
+    DisplayTick(h.z);
+    ASSERT_TRUE(Main("lblTime")->isVisible());
+    const std::string when = "at " + std::to_string(t[0]) + ":" + std::to_string(t[1]) + ":" + std::to_string(t[2]);
+    for (QLabel* l : BorderedLabels()) ExpectWholeCaptionInside(l, when);
+  }
+  // The texts the commands put there, too.
+  for (const char* caption : {"Time Interval  30min", "Time Interval  Nothing", "Time Interval  1hour"}) {
+    h.frm.lblTimeInterval.SetCaption(caption);
+    ExpectWholeCaptionInside(Main<QLabel>("lblTimeInterval"), "");
+  }
+  h.frm.lblAlarmTime.SetCaption("alarm 23:59");
+  ExpectWholeCaptionInside(Main<QLabel>("lblAlarmTime"), "");
+}
+
+TEST_F(LookTest, AutoSizedLabelFitsItsCaptionSnugly) {
+  h.clock.SetTime(15, 0, 0);
+  DisplayTick(h.z);
+  auto* ampm = Main<QLabel>("lblAMPM");
+  const QFontMetrics fm(ampm->font());
+  EXPECT_EQ(ampm->text(), "PM");
+  // Its border and a pixel of air around one line of text.
+  EXPECT_LE(ampm->height(), fm.height() + 2 * ampm->frameWidth() + 2);
+}
+
+TEST_F(LookTest, CheckBoxAndButtonCaptionsFitTheirBoxes) {
+  std::vector<QAbstractButton*> buttons;
+  for (int i = 0; i < kSlotCount; ++i) buttons.push_back(Dialog<QCheckBox>("chkLangSet", i));
+  for (const char* name : {"cmdOK", "cmdCancel"}) buttons.push_back(Dialog<QPushButton>(name));
+  // (chkAlarmOn is drawn with room for its box alone; Label1 names it.)
+  for (const char* name : {"cmdNowTime", "cmdAlrmOK", "cmdAlarmCancel", "cmdAlarmTime", "cmdAlarmStop",
+                           "cmdStopTest"})
+    buttons.push_back(Main<QAbstractButton>(name));
+  for (QAbstractButton* b : buttons) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+    const QRect room =
+        b->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt, b);
+    const QFontMetrics fm(b->font());
+    EXPECT_LE(fm.horizontalAdvance(b->text()), room.width()) << b->objectName().toStdString();
+    EXPECT_LE(fm.height(), b->height()) << b->objectName().toStdString();
+    EXPECT_GE(b->font().pointSizeF(), 6) << b->objectName().toStdString();
+  }
+  // A caption that fits keeps the design size.
+  EXPECT_EQ(Main("cmdAlarmStop")->font().pointSizeF(), 48);
+}
+
+// Every action of a menu tree, with the model item it stands for.
+void ForEachAction(const MenuView& menus, const std::vector<MenuItem*>& items,
+                   const std::function<void(const MenuItem&, QAction*)>& f) {
+  for (MenuItem* m : items) {
+    f(*m, menus.ActionOf(m));
+    ForEachAction(menus, m->items, f);
+  }
+}
+
+TEST_F(LookTest, MenuItemsAreCheckableOnlyWhileTheModelKeepsAMark) {
+  auto expectHonest = [&](const std::string& when) {
+    int actions = 0;
+    ForEachAction(mainView->Menus(), h.frm.menuBar, [&](const MenuItem& m, QAction* a) {
+      ASSERT_NE(a, nullptr) << m.Name();
+      ++actions;
+      if (m.IsSeparator()) {
+        EXPECT_TRUE(a->isSeparator()) << m.Name();
+        EXPECT_TRUE(a->text().isEmpty()) << m.Name() << " " << when;
+        EXPECT_FALSE(a->isCheckable()) << m.Name();
+        return;
+      }
+      EXPECT_FALSE(a->isSeparator()) << m.Name();
+      EXPECT_EQ(a->isCheckable(), m.Checked()) << m.Name() << " " << when;
+      EXPECT_EQ(a->isChecked(), m.Checked()) << m.Name() << " " << when;
+    });
+    EXPECT_GT(actions, 50);
+  };
+  expectHonest("after start-up");
+  const std::vector<std::pair<MenuItem*, const char*>> commands = {
+      {&h.frm.mnu15Min, "15min"}, {&h.frm.mnuAnalog, "Analog"},  {&h.frm.mnuDigital, "Digital"},
+      {&h.frm.mnu1Min, "1min"},   {&h.frm.SlotItem(2), "English"}, {&h.frm.mnuUser00, "Random"},
+      {&h.frm.mnuAlarmOn, "AlarmON"}, {&h.frm.mnuAlarmOn, "AlarmON again"},
+  };
+  for (auto [item, what] : commands) {
+    item->click();
+    expectHonest(std::string("after ") + what);
+  }
+  // The commands that keep no mark show none, whatever happened before.
+  for (const MenuItem* m : {&h.frm.mnuLangSet, &h.frm.mnuInfo, &h.frm.mnuEnd, &h.frm.mnuHour})
+    EXPECT_FALSE(Action(*m)->isCheckable()) << m->Name();
+  ForEachAction(lanSetView->Menus(), h.lanSet.menuBar,
+                [](const MenuItem& m, QAction* a) { EXPECT_FALSE(a->isCheckable()) << m.Name(); });
+}
+
+TEST_F(LookTest, ComboBoxHighlightsTheEntryItShows) {
+  auto* list = Main<QComboBox>("cmbLanguage");
+  ComboBox& model = h.frm.cmbLanguage;
+  auto expectAgree = [&](const std::string& when) {
+    ASSERT_EQ(list->count(), model.ListCount()) << when;
+    for (int i = 0; i < list->count(); ++i)
+      EXPECT_EQ(list->itemText(i).toStdString(), model.List()[static_cast<size_t>(i)]) << when;
+    const auto first = std::find(model.List().begin(), model.List().end(), model.Text());
+    const int expected = first == model.List().end() ? -1 : int(first - model.List().begin());
+    EXPECT_EQ(list->currentIndex(), expected) << when;
+    EXPECT_EQ(list->currentText().toStdString(), model.Text()) << when;
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"clear", [&] { model.Clear(); }},
+      {"text before any entry", [&] { model.SetText("German"); }},
+      {"add Japanese", [&] { model.AddItem("Japanese"); }},
+      {"add German", [&] { model.AddItem("German"); }},
+      {"add a second German", [&] { model.AddItem("German"); }},
+      {"add Random", [&] { model.AddItem("Random"); }},
+      {"text Random", [&] { model.SetText("Random"); }},
+      {"text not listed", [&] { model.SetText("Thai"); }},
+      {"text German", [&] { model.SetText("German"); }},
+      {"user picks the last", [&] { model.UserPicked(3); }},
+      {"clear and refill with the same count", [&] {
+         model.Clear();
+         for (const char* s : {"A", "B", "C", "Random"}) model.AddItem(s);
+       }},
+      {"text B", [&] { model.SetText("B"); }},
+  };
+  expectAgree("at start");
+  for (const auto& [what, step] : steps) {
+    step();
+    expectAgree(what);
+  }
+  // The first Down moves to the entry after the one shown.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(model.Text(), "C");
+  EXPECT_EQ(list->currentIndex(), 2);
+
+  // The dialog's type boxes too.
+  h.lanSet.Combo1[3].SetText("Ge");
+  auto* type = Dialog<QComboBox>("Combo1", 3);
+  EXPECT_EQ(type->currentText(), "Ge");
+  EXPECT_EQ(type->itemText(type->currentIndex()), "Ge");
+}
+
+TEST_F(LookTest, ComboBoxesCompleteNothingAndBuildNoCompleter) {
+  int boxes = 0;
+  for (QWidget* view : {static_cast<QWidget*>(mainView.get()), static_cast<QWidget*>(lanSetView.get())})
+    for (QComboBox* c : view->findChildren<QComboBox*>()) {
+      ++boxes;
+      EXPECT_TRUE(c->isEditable()) << c->objectName().toStdString();
+      EXPECT_EQ(c->completer(), nullptr) << c->objectName().toStdString();
+      EXPECT_TRUE(c->findChildren<QCompleter*>().isEmpty()) << c->objectName().toStdString();
+    }
+  EXPECT_EQ(boxes, 2 + kSlotCount);
+  // Typing the start of an entry completes nothing.
+  auto* list = Main<QComboBox>("cmbLanguage");
+  list->lineEdit()->clear();
+  h.frm.cmbLanguage.SetText("");
+  QTest::keyClicks(list->lineEdit(), "Eng");
+  EXPECT_EQ(list->lineEdit()->text(), "Eng");
+  EXPECT_EQ(h.frm.cmbLanguage.Text(), "Eng");
+}
+
+TEST_F(LookTest, LongTextsShowTheirStart) {
+  const std::string name = "a very long voice folder name indeed";
+  h.lanSet.txtLanFolder[9].SetText(name);
+  auto* edit = Dialog<QLineEdit>("txtLanFolder", 9);
+  EXPECT_EQ(edit->text().toStdString(), name);
+  EXPECT_EQ(edit->cursorPosition(), 0);
+  h.frm.cmbLanguage.SetText(name);
+  EXPECT_EQ(Main<QComboBox>("cmbLanguage")->lineEdit()->cursorPosition(), 0);
+
+  // The user's own typing keeps the cursor where the user put it.
+  h.lanSet.window.SetVisible(true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(lanSetView.get()));
+  edit->setFocus();
+  edit->setCursorPosition(2);
+  QTest::keyClicks(edit, "xy");
+  EXPECT_EQ(h.lanSet.txtLanFolder[9].Text(), "a xyvery long voice folder name indeed");
+  EXPECT_EQ(edit->cursorPosition(), 4);
+  auto* list = Main<QComboBox>("cmbLanguage");
+  list->lineEdit()->setCursorPosition(1);
+  QTest::keyClicks(list->lineEdit(), "Z");
+  EXPECT_EQ(list->lineEdit()->cursorPosition(), 2);
+}
+
+TEST_F(LookTest, FocusStartsOnTheTimeButton) {
+  EXPECT_EQ(mainView->focusWidget(), Main("cmdNowTime"));
+  int spoken = 0;
+  h.frm.cmdNowTime.click = [&] { ++spoken; };
+  QTest::keyClick(mainView.get(), Qt::Key_Return);
+  EXPECT_EQ(spoken, 1);
+  // A stray key edits no list.
+  const std::string before = h.frm.cmbLanguage.Text();
+  QTest::keyClicks(mainView->focusWidget(), "xq");
+  EXPECT_EQ(h.frm.cmbLanguage.Text(), before);
+}
+
+TEST_F(LookTest, LanguageSetBringsAnOpenDialogToTheFront) {
+  h.frm.mnuLangSet.click();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(lanSetView.get()));
+  mainView->raise();
+  mainView->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mainView.get()));
+  h.frm.mnuLangSet.click();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(lanSetView.get()));
+  // Shown by no command, a hidden dialog stays hidden.
+  h.lanSet.window.SetVisible(false);
+  lanSetView->BringToFront();
+  EXPECT_FALSE(lanSetView->isVisible());
+}
+
+// A second hand at 15 and 45 seconds lies on one pixel row, pure red.
+TEST_F(LookTest, HorizontalSecondHandIsOneCrispRow) {
+  for (int second : {15, 45}) {
+    h.clock.SetTime(3, 30, second);
+    DisplayTick(h.z);
+    h.frm.mnuAnalog.click();
+    const QImage image = Main("Picture1")->grab().toImage();
+    const Line& hand = h.frm.Line1[2];
+    ASSERT_EQ(hand.Y1(), hand.Y2());
+    // Along the hand, clear of its round tip and of the cap over the centre.
+    const int centre = hand.X1() / 15, from = std::min(hand.X1(), hand.X2()) / 15 + 2,
+              to = std::max(hand.X1(), hand.X2()) / 15 - 2;
+    ASSERT_LT(from + 10, to);
+    for (int x = from; x <= to; ++x) {
+      if (std::abs(x - centre) < 7) continue;
+      int red = 0, tinted = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        const QColor c(image.pixel(x, y));
+        if (c.red() == 255 && c.green() == 0 && c.blue() == 0) ++red;
+        else if (c.red() > c.blue() + 40 && c.green() < 100) ++tinted;
+      }
+      EXPECT_EQ(red, 1) << "column " << x << " at second " << second;
+      EXPECT_EQ(tinted, 0) << "column " << x << " at second " << second;
+    }
+  }
+}
+
+TEST_F(LookTest, StopButtonIsBold) {
+  h.frm.cmdAlarmStop.Move(0, 0, 2775, 1215);
+  h.frm.cmdAlarmStop.SetVisible(true);
+  auto* stop = Main<QPushButton>("cmdAlarmStop");
+  EXPECT_TRUE(stop->font().bold());
+  auto ink = [&] {
+    const QImage image = stop->grab().toImage();
+    return InkCount(image, stop->palette().color(QPalette::Button).rgb());
+  };
+  const int bold = ink();
+  Font regular = h.frm.cmdAlarmStop.GetFont();
+  regular.bold = false;
+  h.frm.cmdAlarmStop.SetFont(regular);
+  const int plain = ink();
+  EXPECT_GT(bold, plain * 6 / 5) << "bold " << bold << ", regular " << plain;
+}
+
+TEST_F(LookTest, WindowIconIsTheSvgAtDesktopSizes) {
+  const QIcon icon = AppIcon();
+  QList<QSize> sizes;
+  for (int s : {16, 24, 32, 48}) sizes << QSize(s, s);
+  EXPECT_EQ(icon.availableSizes(), sizes);
+  QSvgRenderer svg(QStringLiteral(ZUNO_ICON_SVG));
+  ASSERT_TRUE(svg.isValid());
+  for (const QSize& s : sizes) {
+    QImage expected(s, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter p(&expected);
+    svg.render(&p);
+    p.end();
+    const QImage got = icon.pixmap(s).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(got, expected) << s.width();
+  }
+}
+
+}  // namespace
+}  // namespace zuno::ui::test
