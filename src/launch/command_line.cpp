@@ -44,6 +44,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         hasValue = true;
       }
     }
+    if (hasValue && arg != "--folder") {
+      if (arg == "--help" || arg == "--version" || arg == "--home") return Bad(arg + " takes no value");
+      return Bad("unknown option " + args[i]);
+    }
     if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--version") {
@@ -52,7 +56,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (placed) return Bad("give --folder or --home once");
       placed = true;
       if (arg == "--home") {
-        if (hasValue) return Bad("--home takes no value");
         c.where = Where::Home;
         continue;
       }
