@@ -21,6 +21,7 @@ TEST_PACKAGES=(
   pulseaudio pulseaudio-utils
   xvfb xauth x11-apps x11-utils libx11-dev
   sox
+  xdotool desktop-file-utils appstream
 )
 
 case "${1:-run}" in
