@@ -8,6 +8,8 @@ namespace {
 
 constexpr const char* kSettings = "zuno01.ini";
 
+fs::path StarterSettings(const fs::path& starter) { return starter / "starter" / kSettings; }
+
 bool IsSet(const char* v) { return v != nullptr && *v != '\0'; }
 
 void CopyIfMissing(const fs::path& from, const fs::path& to, FillResult& r) {
@@ -45,7 +47,7 @@ std::vector<fs::path> StarterPlaces(const fs::path& program, const GetEnv& env) 
 std::optional<fs::path> FindStarter(const std::vector<fs::path>& places) {
   for (const auto& p : places) {
     std::error_code ec;
-    if (fs::is_regular_file(p / kSettings, ec)) return p;
+    if (fs::is_regular_file(StarterSettings(p), ec)) return p;
   }
   return std::nullopt;
 }
@@ -75,7 +77,7 @@ FillResult FillFromStarter(const fs::path& folder, const fs::path& starter) {
   } catch (const fs::filesystem_error& e) {
     r.problems.push_back(e.what());
   }
-  CopyIfMissing(starter / kSettings, folder / kSettings, r);
+  CopyIfMissing(StarterSettings(starter), folder / kSettings, r);
   return r;
 }
 

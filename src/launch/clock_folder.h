@@ -1,7 +1,7 @@
 #pragma once
 // The user's own clock folder, and its first start from the starter set
-// installed with the program (share/zuno: voices/<folder>/*.wav made when
-// the program was built, and zuno01.ini).
+// installed with the program in share/zuno: voices/<folder>/*.wav made when
+// the program was built, and starter/zuno01.ini.
 
 #include <filesystem>
 #include <functional>
@@ -23,7 +23,7 @@ std::filesystem::path UserFolder(const GetEnv& env);
 // $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
 std::vector<std::filesystem::path> StarterPlaces(const std::filesystem::path& program,
                                                  const GetEnv& env);
-// The first of `places` that holds a zuno01.ini.
+// The first of `places` that holds a starter/zuno01.ini.
 std::optional<std::filesystem::path> FindStarter(const std::vector<std::filesystem::path>& places);
 
 struct FillResult {
@@ -32,7 +32,7 @@ struct FillResult {
 };
 
 // When `folder` has no zuno01.ini yet, copies every voice folder of
-// starter/voices and then starter/zuno01.ini into it, creating it if need
+// starter/voices and then starter/starter/zuno01.ini into it, creating it if need
 // be. A file that exists is never replaced; the settings file comes last,
 // so a first start cut short is completed by the next.
 FillResult FillFromStarter(const std::filesystem::path& folder, const std::filesystem::path& starter);

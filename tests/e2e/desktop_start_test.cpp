@@ -153,7 +153,7 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
 
   // The first start filled the user's folder from the installed set.
   const fs::path folder = fs::path(home_) / ".local/share/zuno";
-  EXPECT_EQ(ReadFile(folder / "zuno01.ini"), ReadFile(prefix_ + "/share/zuno/zuno01.ini"));
+  EXPECT_EQ(ReadFile(folder / "zuno01.ini"), ReadFile(prefix_ + "/share/zuno/starter/zuno01.ini"));
   for (const char* voice : {"English", "Japanese"}) {
     const fs::path installed = fs::path(prefix_) / "share/zuno/voices" / voice;
     int clips = 0;

@@ -56,7 +56,8 @@ class FillTest : public ::testing::Test {
     starter_.Write("voices/English/35.wav", "en 35");
     starter_.Write("voices/Japanese/08h.wav", "ja 8");
     starter_.Write("voices/en.txt", "word table");
-    starter_.Write("zuno01.ini", "starter settings");
+    fs::create_directories(starter_.Path() / "starter");
+    starter_.Write("starter/zuno01.ini", "starter settings");
   }
   fs::path Folder() const { return home_.Path() / "share" / "zuno"; }
   std::string Read(const fs::path& p) const {
@@ -116,6 +117,14 @@ TEST_F(FillTest, WhatCannotBeCopiedIsReportedAndTheRestIsCopied) {
   EXPECT_NE(r.problems[0].find("Japanese"), std::string::npos) << r.problems[0];
   EXPECT_EQ(Read(Folder() / "English" / "35.wav"), "en 35");
   EXPECT_EQ(Read(Folder() / "zuno01.ini"), "starter settings");
+}
+
+TEST_F(FillTest, InstalledIntoTheUsersOwnFolderItStillFillsIt) {
+  // cmake --install --prefix ~/.local: share/zuno is the user's folder.
+  const FillResult r = FillFromStarter(starter_.Path(), starter_.Path());
+  EXPECT_TRUE(r.problems.empty());
+  EXPECT_EQ(Read(starter_.Path() / "English" / "35.wav"), "en 35");
+  EXPECT_EQ(Read(starter_.Path() / "zuno01.ini"), "starter settings");
 }
 
 TEST_F(FillTest, FindStarterTakesTheFirstPlaceWithSettings) {
