@@ -21,15 +21,14 @@ QString Canonical(const QString& folder) {
 }
 
 // Short enough for a socket address (108 bytes) under any runtime folder
-// of sane length; the user is in the folder's name because /tmp is shared
-// when there is no XDG_RUNTIME_DIR.
+// of sane length. The user id is in it because, without XDG_RUNTIME_DIR,
+// all users share the temporary folder.
 QString BaseName(const QString& folder) {
   const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex();
   return QStringLiteral("zuno-%1-%2").arg(QString::number(::getuid()), QString::fromLatin1(hash.left(24)));
 }
 
-// The user's runtime folder, else the temporary one (the user id in the
-// names keeps users apart there).
+// The user's runtime folder, else the temporary one.
 QString RuntimeFolder() {
   const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
   return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QDir::tempPath();
