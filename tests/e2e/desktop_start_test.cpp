@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -33,6 +34,8 @@ using std::chrono::seconds;
 
 // The rate the starter voices are made at, so the sink passes them through.
 constexpr int kRate = 22050;
+// Where the clip locator hears sound resume.
+constexpr float kAudible = 1e-3f;
 // Generous: the sanitizer build starts Qt slowly on a loaded machine.
 constexpr auto kWindowTimeout = seconds(30);
 
@@ -136,6 +139,18 @@ class DesktopStartTest : public ::testing::Test {
     return "";
   }
 
+  // Waits until the sound server has a playback stream, or has none.
+  bool WaitForPlayback(bool open, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      bool ok = false;
+      const std::string streams = pulse_->Pactl({"list", "short", "sink-inputs"}, &ok);
+      if (ok && streams.empty() != open) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+  }
+
   testkit::TempDir dir_;
   std::string prefix_, home_, runtime_;
   std::unique_ptr<PulseFixture> pulse_;
@@ -181,22 +196,22 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
     candidates.push_back(voice::SpokenClips("En", t.hour(), t.minute()));
   }
   std::map<std::string, std::vector<float>> clips;
-  double longest = 0;
   for (const auto& names : candidates) {
-    double length = 0;
     for (const auto& name : names) {
       auto& samples = clips[name] = testkit::DecodeAll((folder / "English" / name).string());
-      length += double(samples.size()) / kRate;
-      // The locator starts a clip where sound resumes: the digital silence
-      // a synthesised clip begins and ends with is no part of its sound.
-      while (!samples.empty() && samples.back() == 0.0f) samples.pop_back();
-      samples.erase(samples.begin(), std::find_if(samples.begin(), samples.end(),
-                                                  [](float v) { return v != 0.0f; }));
+      // The locator starts a clip where sound resumes, within a few ms: the
+      // near-silence a synthesised word fades in and out with is cut off.
+      const auto audible = [](float v) { return std::fabs(v) > kAudible; };
+      samples.erase(std::find_if(samples.rbegin(), samples.rend(), audible).base(), samples.end());
+      samples.erase(samples.begin(), std::find_if(samples.begin(), samples.end(), audible));
       ASSERT_FALSE(samples.empty()) << name;
     }
-    longest = std::max(longest, length);
   }
-  std::this_thread::sleep_for(milliseconds(int(1000 * (longest + 2.0))));
+  // The clock's playback stream opens for the utterance and closes a little
+  // after its last clip: by then everything it said has been recorded.
+  EXPECT_TRUE(WaitForPlayback(true, seconds(20))) << "Enter opened no playback stream\n"
+                                                  << ReadFile(log);
+  EXPECT_TRUE(WaitForPlayback(false, seconds(30))) << "the playback stream stayed open";
   const auto rec = pulse_->StopRecording();
 
   bool heard = false;
