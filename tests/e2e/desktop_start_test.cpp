@@ -14,11 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <map>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
-#include "clip_locator.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/temp_dir.h"
 #include "launched_program.h"
@@ -34,8 +33,6 @@ using std::chrono::seconds;
 
 // The rate the starter voices are made at, so the sink passes them through.
 constexpr int kRate = 22050;
-// Where the clip locator hears sound resume.
-constexpr float kAudible = 1e-3f;
 // Generous: the sanitizer build starts Qt slowly on a loaded machine.
 constexpr auto kWindowTimeout = seconds(30);
 
@@ -52,6 +49,28 @@ std::vector<std::string> ExecLine(const fs::path& entry) {
     return argv;
   }
   return {};
+}
+
+// Whether top-level window `a` is stacked above `b`: the root lists its
+// children from the top down.
+bool StackedAbove(const std::string& a, const std::string& b) {
+  std::istringstream tree(Capture("xwininfo -root -children 2>/dev/null"));
+  int at = -1, bt = -1, i = 0;
+  for (std::string line; std::getline(tree, line); ++i) {
+    std::istringstream fields(line);
+    std::string id;
+    fields >> id;
+    if (id == a) at = i;
+    if (id == b) bt = i;
+  }
+  return at >= 0 && bt >= 0 && at < bt;
+}
+
+// The samples of `s` that are not silent, in order.
+std::vector<float> Sounding(const std::vector<float>& s) {
+  std::vector<float> out;
+  std::copy_if(s.begin(), s.end(), std::back_inserter(out), [](float v) { return v != 0.0f; });
+  return out;
 }
 
 // The 15-minute announcement of the starter settings must not mix with
@@ -195,18 +214,6 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
     const QTime t = pressed.addSecs(later);
     candidates.push_back(voice::SpokenClips("En", t.hour(), t.minute()));
   }
-  std::map<std::string, std::vector<float>> clips;
-  for (const auto& names : candidates) {
-    for (const auto& name : names) {
-      auto& samples = clips[name] = testkit::DecodeAll((folder / "English" / name).string());
-      // The locator starts a clip where sound resumes, within a few ms: the
-      // near-silence a synthesised word fades in and out with is cut off.
-      const auto audible = [](float v) { return std::fabs(v) > kAudible; };
-      samples.erase(std::find_if(samples.rbegin(), samples.rend(), audible).base(), samples.end());
-      samples.erase(samples.begin(), std::find_if(samples.begin(), samples.end(), audible));
-      ASSERT_FALSE(samples.empty()) << name;
-    }
-  }
   // The clock's playback stream opens for the utterance and closes a little
   // after its last clip: by then everything it said has been recorded.
   EXPECT_TRUE(WaitForPlayback(true, seconds(20))) << "Enter opened no playback stream\n"
@@ -214,33 +221,48 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
   EXPECT_TRUE(WaitForPlayback(false, seconds(30))) << "the playback stream stayed open";
   const auto rec = pulse_->StopRecording();
 
-  bool heard = false;
+  // What was heard, sample for sample, is the clips of the time and nothing
+  // else. Silence is left out on both sides: where the clips join, and
+  // whether the stream ran dry on a loaded machine, is the player's own
+  // tests' business.
+  const std::vector<float> heard = Sounding(rec);
+  bool spoken = false;
   std::string tried;
   for (const auto& names : candidates) {
-    std::vector<const std::vector<float>*> refs;
-    for (const auto& n : names) refs.push_back(&clips.at(n));
-    const auto found = testkit::FindSequence(rec, refs, kRate);
-    bool all = found.size() == names.size();
-    for (const auto& m : found) all = all && m.complete(0.98);
+    std::vector<float> want;
+    for (const auto& name : names) {
+      const auto clip = Sounding(testkit::DecodeAll((folder / "English" / name).string()));
+      EXPECT_FALSE(clip.empty()) << name;
+      want.insert(want.end(), clip.begin(), clip.end());
+    }
+    const auto differ = std::mismatch(want.begin(), want.end(), heard.begin(), heard.end(),
+                                      [](float a, float b) { return std::fabs(a - b) <= 1e-6f; });
     tried += "\n ";
-    for (std::size_t i = 0; i < names.size(); ++i)
-      tried += " " + names[i] + (i < found.size() && found[i].found()
-                                     ? "@" + std::to_string(found[i].start) + "(" +
-                                           std::to_string(found[i].whole) + ")"
-                                     : "(missing)");
-    if (all) {
-      heard = true;
-      std::printf("first clip %.3f s into the recording\n", double(found.front().start) / kRate);
+    for (const auto& n : names) tried += " " + n;
+    tried += ": " + std::to_string(want.size()) + " sounding samples, the first " +
+             std::to_string(differ.first - want.begin()) + " heard";
+    if (want.size() == heard.size() && differ.first == want.end()) {
+      spoken = true;
       break;
     }
   }
-  std::size_t sounding = 0;
-  for (float v : rec) sounding += v != 0.0f;
-  EXPECT_TRUE(heard) << "Enter did not speak the time in English; " << sounding << " of "
-                     << rec.size() << " samples recorded were not silent; looked for:" << tried << "\n"
-                     << ReadFile(log);
+  EXPECT_TRUE(spoken) << "Enter did not speak the time in English; heard " << heard.size()
+                      << " sounding samples; the clips of" << tried << "\n" << ReadFile(log);
 
-  // A second start from the menu: no second window, exit 0, the clock runs on.
+  // A clock on another folder runs beside it, its window over the first.
+  const std::string otherLog = dir_ / "other.log";
+  const std::string otherFolder = dir_ / "other";
+  fs::create_directory(otherFolder);
+  const pid_t other = Launch({prefix_ + "/bin/zuno", "--folder", otherFolder}, SessionEnvironment(),
+                             home_, otherLog);
+  ASSERT_GT(other, 0);
+  pids_.push_back(other);
+  const std::string otherWindow = WaitForWindow(other, startDay, otherLog);
+  ASSERT_FALSE(otherWindow.empty());
+  const bool otherOnTop = StackedAbove(otherWindow, window);
+
+  // A second start from the menu: no second window, exit 0, the clock runs
+  // on and is brought over the other.
   const std::string secondLog = dir_ / "second.log";
   const pid_t second = StartFromMenu(secondLog);
   ASSERT_GT(second, 0);
@@ -254,7 +276,10 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
   std::size_t windows = FindWindows(clock, today).size();
   if (today != startDay) windows += FindWindows(clock, startDay).size();
   EXPECT_EQ(windows, 1u) << "the first clock should still show its one window";
-  for (const std::string& said : {ReadFile(log), ReadFile(secondLog)}) {
+  EXPECT_TRUE(otherOnTop) << "the newer window should have been on top before";
+  EXPECT_TRUE(StackedAbove(window, otherWindow)) << "the second start did not raise the clock";
+  EXPECT_EQ(::waitpid(other, &status, WNOHANG), 0) << "the clock on the other folder ended";
+  for (const std::string& said : {ReadFile(log), ReadFile(secondLog), ReadFile(otherLog)}) {
     EXPECT_EQ(said.find("Sanitizer"), std::string::npos) << said;
     EXPECT_EQ(said.find("runtime error"), std::string::npos) << said;
   }
