@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages ZUNO needs to build, run and test.
+# Installs the Debian packages ZUNO needs, by use:
+#   setup-deps.sh run    to build and run (the default)
+#   setup-deps.sh test   to build and run the tests as well
+# Running needs no sound server of its own: the PulseAudio client library
+# speaks to PipeWire's pulse server as well as to PulseAudio. The tests start
+# private PulseAudio servers, so the daemon is a test tool.
 # Idempotent: installs only what is missing; as root directly, else via sudo.
 set -euo pipefail
 
-PACKAGES=(
-  cmake g++ make pkg-config
+RUN_PACKAGES=(
+  cmake g++ make pkg-config gzip
   qt6-base-dev qt6-svg-dev libgl-dev
   libsndfile1-dev libpulse-dev
+  espeak-ng espeak-ng-data libespeak-ng-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho
+  dpkg-dev file
+)
+TEST_PACKAGES=(
   libgtest-dev
   pulseaudio pulseaudio-utils
   xvfb xauth x11-apps x11-utils libx11-dev
   sox
-  espeak-ng espeak-ng-data libespeak-ng-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho
+  xdotool desktop-file-utils appstream
 )
+
+case "${1:-run}" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: setup-deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -4,7 +4,7 @@
 # PulseAudio servers that the tests start themselves, under a virtual X display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup-deps.sh"
+bash "$root/scripts/setup-deps.sh" test
 
 build="$root/build/test"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZUNO_SANITIZE=ON >/dev/null

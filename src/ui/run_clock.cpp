@@ -1,9 +1,14 @@
 #include "ui/run_clock.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <cstdio>
 
 #include "core/app/zuno.h"
 #include "core/platform/std_random.h"
+#include "launch/folder_lock.h"
 #include "ui/app_icon.h"
 #include "ui/form_view.h"
 #include "ui/qt_clock.h"
@@ -12,12 +17,35 @@
 #include "ui/qt_timers.h"
 
 namespace zuno {
+namespace {
+
+// Long enough for a clock busy speaking an utterance to answer.
+constexpr int kRaiseTimeoutMs = 10000;
+
+void RaiseWindows() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+}  // namespace
 
 int RunClock(int argc, char** argv, ClipPlayer& player) {
   QApplication app(argc, argv);
   // Only the model ends the program (File > End, the close box).
   app.setQuitOnLastWindowClosed(false);
   app.setWindowIcon(ui::AppIcon());
+
+  launch::FolderLock folderLock(QDir::currentPath());
+  if (!folderLock.Acquire(RaiseWindows)) {
+    if (folderLock.RaiseRunningClock(kRaiseTimeoutMs)) return 0;
+    std::fprintf(stderr, "zuno: a clock runs in %s already but does not answer\n",
+                 qPrintable(folderLock.folder()));
+    return 1;
+  }
 
   ui::QtClock clock;
   ui::QtMessageBoxes boxes;

@@ -99,9 +99,6 @@ std::vector<std::filesystem::path> TableDirs() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) dirs.push_back(exe.parent_path().parent_path() / "share" / "zuno" / "voices");
-#ifdef ZUNO_VOICES_SOURCE_DIR
-  dirs.emplace_back(ZUNO_VOICES_SOURCE_DIR);
-#endif
   return dirs;
 }
 

@@ -3,30 +3,21 @@
 // and it ends on SIGTERM or SIGKILL without dumping core.
 
 #include <QDate>
-#include <QLocale>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "fixtures/temp_dir.h"
-
-extern char** environ;
+#include "launched_program.h"
 
 namespace {
 
+using namespace zuno::e2e;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -34,59 +25,6 @@ using std::chrono::seconds;
 // Generous: the sanitizer build starts Qt slowly on a loaded machine.
 constexpr auto kWindowTimeout = seconds(30);
 constexpr auto kExitTimeout = seconds(10);
-
-// The caption the clock gives its window: "mmmm dd(Www)", month in the
-// user's language, weekday tags as the clock has always spelled them.
-std::string DateCaption(const QDate& d) {
-  static const char* const kTags[] = {"(Mon)", "(Tue)", "(Wed)", "(Thr)",
-                                      "(Fri)", "(Sat)", "(Sun)"};
-  char day[8];
-  std::snprintf(day, sizeof day, "%02d", d.day());
-  return QLocale::system().monthName(d.month(), QLocale::LongFormat).toStdString() + " " + day +
-         kTags[d.dayOfWeek() - 1];
-}
-
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The top-level window of `pid` titled `title` and mapped, or "" if none yet.
-std::string FindWindow(pid_t pid, const std::string& title) {
-  std::istringstream tree(Capture("xwininfo -root -tree 2>/dev/null"));
-  const std::string quoted = "\"" + title + "\"";
-  std::string line;
-  while (std::getline(tree, line)) {
-    if (line.find(quoted) == std::string::npos) continue;
-    std::istringstream fields(line);
-    std::string id;
-    fields >> id;
-    // Several test runs share the display: make sure it is ours.
-    const std::string owner = Capture("xprop -id " + id + " _NET_WM_PID 2>/dev/null");
-    if (owner.find("= " + std::to_string(pid)) == std::string::npos) continue;
-    if (Capture("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") == std::string::npos)
-      continue;
-    return id;
-  }
-  return "";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class BinaryTest : public ::testing::TestWithParam<int> {
  protected:
@@ -110,34 +48,11 @@ class BinaryTest : public ::testing::TestWithParam<int> {
   // Starts the binary in the temp dir, with no settings file and no sound
   // server, so nothing but the bare clock runs.
   void Launch() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string kv = *e;
-      if (kv.rfind("QT_QPA_PLATFORM=", 0) == 0 || kv.rfind("PULSE_SERVER=", 0) == 0) continue;
-      env.push_back(kv);
-    }
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("PULSE_SERVER=unix:" + dir_ / "no-server");
-    std::vector<char*> envp;
-    for (auto& kv : env) envp.push_back(kv.data());
-    envp.push_back(nullptr);
-    std::string binary = ZUNO_BINARY;
-    char* argv[] = {binary.data(), nullptr};
     log_ = dir_ / "zuno.log";
-    const std::string cwd = dir_.path();
-
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test leaves no window behind
-      if (::getppid() != parent) ::_exit(127);
-      const int fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd >= 0) ::dup2(fd, 1), ::dup2(fd, 2);
-      if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-      ::execve(argv[0], argv, envp.data());
-      ::_exit(127);
-    }
+    pid_ = zuno::e2e::Launch({ZUNO_BINARY},
+                       zuno::e2e::Environment({"QT_QPA_PLATFORM", "PULSE_SERVER"},
+                                        {"QT_QPA_PLATFORM=xcb", "PULSE_SERVER=unix:" + dir_ / "no-server"}),
+                       dir_.path(), log_);
   }
 
   // Waits for the window; fails early if the program exits first. Midnight
@@ -154,7 +69,7 @@ class BinaryTest : public ::testing::TestWithParam<int> {
         return "";
       }
       for (const auto& t : {startDay, DateCaption(QDate::currentDate())})
-        if (std::string id = FindWindow(pid_, t); !id.empty()) return id;
+        if (const auto ids = FindWindows(pid_, t); !ids.empty()) return ids.front();
       std::this_thread::sleep_for(milliseconds(100));
     }
     ADD_FAILURE() << "no window titled \"" << startDay << "\" within "
@@ -165,15 +80,9 @@ class BinaryTest : public ::testing::TestWithParam<int> {
   }
 
   bool WaitExit(int* status) {
-    const auto deadline = Clock::now() + kExitTimeout;
-    while (Clock::now() < deadline) {
-      if (::waitpid(pid_, status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return true;
-      }
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return false;
+    if (!zuno::e2e::WaitExit(pid_, status, kExitTimeout)) return false;
+    pid_ = -1;
+    return true;
   }
 
   zuno::testkit::TempDir dir_;

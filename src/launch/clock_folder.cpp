@@ -1,0 +1,84 @@
+#include "launch/clock_folder.h"
+
+#include <system_error>
+
+namespace zuno::launch {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kSettings = "zuno01.ini";
+
+fs::path StarterSettings(const fs::path& starter) { return starter / "starter" / kSettings; }
+
+bool IsSet(const char* v) { return v != nullptr && *v != '\0'; }
+
+void CopyIfMissing(const fs::path& from, const fs::path& to, FillResult& r) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(to, ec))) return;
+  if (fs::copy_file(from, to, fs::copy_options::skip_existing, ec)) ++r.copied;
+  if (ec) r.problems.push_back("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+}
+
+}  // namespace
+
+fs::path UserFolder(const GetEnv& env) {
+  const char* data = env("XDG_DATA_HOME");
+  if (IsSet(data) && fs::path(data).is_absolute()) return fs::path(data) / "zuno";
+  const char* home = env("HOME");
+  if (IsSet(home)) return fs::path(home) / ".local" / "share" / "zuno";
+  return {};
+}
+
+std::vector<fs::path> StarterPlaces(const fs::path& program, const GetEnv& env) {
+  std::vector<fs::path> places;
+  if (!program.empty()) places.push_back(program.parent_path().parent_path() / "share" / "zuno");
+  const char* dirs = env("XDG_DATA_DIRS");
+  std::string list = IsSet(dirs) ? dirs : "/usr/local/share:/usr/share";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    const fs::path dir = list.substr(start, end - start);
+    if (dir.is_absolute()) places.push_back(dir / "zuno");
+    start = end + 1;
+  }
+  return places;
+}
+
+std::optional<fs::path> FindStarter(const std::vector<fs::path>& places) {
+  for (const auto& p : places) {
+    std::error_code ec;
+    if (fs::is_regular_file(StarterSettings(p), ec)) return p;
+  }
+  return std::nullopt;
+}
+
+FillResult FillFromStarter(const fs::path& folder, const fs::path& starter) {
+  FillResult r;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(folder / kSettings, ec))) return r;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    r.problems.push_back("cannot create " + folder.string() + ": " + ec.message());
+    return r;
+  }
+  // Voice folders only: the voice tool's word tables lie beside them.
+  try {
+    for (const auto& voice : fs::directory_iterator(starter / "voices")) {
+      if (!voice.is_directory(ec)) continue;
+      const fs::path target = folder / voice.path().filename();
+      fs::create_directories(target, ec);
+      if (ec) {
+        r.problems.push_back("cannot create " + target.string() + ": " + ec.message());
+        continue;
+      }
+      for (const auto& clip : fs::directory_iterator(voice.path()))
+        if (clip.is_regular_file(ec)) CopyIfMissing(clip.path(), target / clip.path().filename(), r);
+    }
+  } catch (const fs::filesystem_error& e) {
+    r.problems.push_back(e.what());
+  }
+  CopyIfMissing(StarterSettings(starter), folder / kSettings, r);
+  return r;
+}
+
+}  // namespace zuno::launch
