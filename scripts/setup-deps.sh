@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils libx11-dev
   sox
   espeak-ng espeak-ng-data libespeak-ng-dev
+  flite1-dev libflite1
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
 

@@ -49,8 +49,8 @@ TEST(Check, NamesExactlyTheMissingAndTheBrokenClips) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Has(run.out, "missing: " + gone1 + "\n")) << run.out;
     EXPECT_TRUE(Has(run.out, "missing: " + gone2 + "\n")) << run.out;
-    EXPECT_TRUE(Has(run.out, "cannot decode: " + broken + ":")) << run.out;
-    EXPECT_TRUE(Has(run.out, "2 missing, 1 cannot be decoded, 0 in a different format")) << run.out;
+    EXPECT_TRUE(Has(run.out, "unplayable: " + broken + ": not a sound file libsndfile reads")) << run.out;
+    EXPECT_TRUE(Has(run.out, "2 missing, 1 unplayable (the clock skips them), 0 in a different format")) << run.out;
   }
 }
 

@@ -3,12 +3,21 @@
 #include <cmath>
 #include <fstream>
 
+#include "voice/synthesizer.h"
 #include "voice/voice_commands.h"
 #include "voice/voice_error.h"
 #include "voice_fixture.h"
 
 namespace zuno::voice::test {
 namespace {
+
+// The word without the pause that follows it (exact zeros).
+Pcm WithoutPause(Pcm s) {
+  while (!s.empty() && s.back() == 0) s.pop_back();
+  return s;
+}
+
+size_t TrailingZeros(const Pcm& s) { return s.size() - WithoutPause(s).size(); }
 
 double RmsDb(const Pcm& s) {
   double sum = 0;
@@ -27,12 +36,20 @@ TEST(Make, ShippedLanguagesMakeCompleteFolders) {
     const ToolRun checked = RunTool({"check", folder.string(), "--type", type});
     EXPECT_EQ(checked.status, 0) << lang << ": " << checked.out;
 
+    const WordTable table = ReadWordTable(FindLanguageTable(lang, TableDirs()));
+    const int pauseMs = table.pause >= 0 ? table.pause : DefaultPauseMs(table.engine);
+    const size_t pauseFrames =
+        static_cast<size_t>(pauseMs) * static_cast<size_t>(ReadPcm(folder / ClipSet(type)[0]).rate) / 1000;
     double quietest = 0, loudest = -100;
     for (const std::string& clip : ClipSet(type)) {
-      const ReadBack r = ReadPcm(folder / clip);
+      ReadBack r = ReadPcm(folder / clip);
+      // The pause after the word is digital silence; the word is what is left.
+      ASSERT_GE(TrailingZeros(r.samples), pauseFrames) << lang << " " << clip;
+      EXPECT_EQ(r.samples.back(), 0) << lang << " " << clip;
+      r.samples.resize(r.samples.size() - pauseFrames);
       EXPECT_EQ(r.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << clip;
       EXPECT_EQ(r.channels, 1) << clip;
-      ASSERT_GT(r.samples.size(), 2205u) << lang << " " << clip << " is shorter than 0.1 s";
+      ASSERT_GT(r.samples.size(), static_cast<size_t>(r.rate / 10)) << lang << " " << clip << " is shorter than 0.1 s";
       // Cut close to the sound, ending in a fade rather than a click.
       EXPECT_LT(std::abs(r.samples.front()), 300) << lang << " " << clip;
       EXPECT_LT(std::abs(r.samples.back()), 300) << lang << " " << clip;
@@ -48,7 +65,7 @@ TEST(Make, ShippedLanguagesMakeCompleteFolders) {
 
 TEST(Make, SilenceAroundTheWordsIsCut) {
   TempDir dir;
-  std::ofstream(dir.File("t.txt")) << "voice = en\n";
+  std::ofstream(dir.File("t.txt")) << "voice = en\npause = 0\n";
   WordTable t = ReadWordTable(dir.File("t.txt"));
   for (const auto& clip : ClipSet("Ja")) t.words[fs::path(clip).stem().string()] = "eight";
   MakeFolder(dir.Path() / "v", "Ja", t);
@@ -64,6 +81,35 @@ TEST(Make, SilenceAroundTheWordsIsCut) {
   ASSERT_GT(s.size(), 2 * window);
   EXPECT_GT(loudest(0), 1000);
   EXPECT_GT(loudest(s.size() - window), 1000);
+}
+
+// The pause between words is silence after each clip, as long as the table
+// says, or the engine's default.
+TEST(Make, PauseFollowsEachWord) {
+  struct Case {
+    const char* lines;
+    int pauseMs;
+  };
+  const Case cases[] = {{"voice = en\npause = 0\n", 0},
+                        {"voice = en\npause = 80\n", 80},
+                        {"voice = en\npause = 250\n", 250},
+                        {"voice = en\n", DefaultPauseMs("espeak-ng")},
+                        {"engine = flite\nvoice = awb\n", DefaultPauseMs("flite")},
+                        {"engine = flite\nvoice = rms\npause = 30\n", 30}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::ofstream(dir.File("t.txt")) << c.lines;
+    WordTable t = ReadWordTable(dir.File("t.txt"));
+    for (const auto& clip : ClipSet("Ja")) t.words[fs::path(clip).stem().string()] = "seven";
+    const MakeResult made = MakeFolder(dir.Path() / "v", "Ja", t);
+    const ReadBack r = ReadPcm(dir.Path() / "v" / "07h.wav");
+    const size_t pause = static_cast<size_t>(c.pauseMs) * static_cast<size_t>(made.rate) / 1000;
+    // The word itself may end in a few zeros of its own: no more than the
+    // margin that trimming keeps.
+    const auto margin = static_cast<size_t>(ShapeSettings{}.marginMs * static_cast<float>(made.rate) / 1000) + 1;
+    EXPECT_GE(TrailingZeros(r.samples), pause) << c.lines;
+    EXPECT_LE(TrailingZeros(r.samples), pause + margin) << c.lines;
+  }
 }
 
 TEST(Make, TableWithoutAllWordsNamesTheMissingClips) {

@@ -44,10 +44,10 @@ TEST(Say, OutputIsTheClipsOfTheTimeJoined) {
 }
 
 TEST(Say, MissingClipIsSkippedWithAWarning) {
-  TempDir dir;
+  TempDir dir, elsewhere;
   MakeUpFolder(dir.Path(), "En");
   fs::remove(dir.Path() / "30.wav");
-  const fs::path out = dir.Path() / "out.wav";
+  const fs::path out = elsewhere.Path() / "out.wav";
   const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35", "-o", out.string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("missing clip " + (dir.Path() / "30.wav").string()), std::string::npos) << run.err;
@@ -55,10 +55,10 @@ TEST(Say, MissingClipIsSkippedWithAWarning) {
 }
 
 TEST(Say, ClipsOfDifferentFormatsAreNotJoined) {
-  TempDir dir;
+  TempDir dir, elsewhere;
   MakeUpFolder(dir.Path(), "En");
   WritePcm(dir.Path() / "05m.wav", MadeUpClip(3), 16000);
-  const fs::path out = dir.Path() / "out.wav";
+  const fs::path out = elsewhere.Path() / "out.wav";
   const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35", "-o", out.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("differ in format"), std::string::npos) << run.err;
@@ -67,8 +67,8 @@ TEST(Say, ClipsOfDifferentFormatsAreNotJoined) {
 }
 
 TEST(Say, NoClipAtAllIsAnError) {
-  TempDir dir;
-  const fs::path out = dir.Path() / "out.wav";
+  TempDir dir, elsewhere;
+  const fs::path out = elsewhere.Path() / "out.wav";
   const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35", "-o", out.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("none of the clips"), std::string::npos) << run.err;
@@ -76,9 +76,10 @@ TEST(Say, NoClipAtAllIsAnError) {
 }
 
 // Stands in for the sound card: what was asked of it, in order.
-class LogPlayer : public ClipPlayer {
+class LogPlayer : public ReportingPlayer {
  public:
-  explicit LogPlayer(std::vector<std::string>& log) : log_(log) {}
+  explicit LogPlayer(std::vector<std::string>& log, std::string unavailable = "", std::string failsOn = "")
+      : log_(log), unavailable_(std::move(unavailable)), failsOn_(std::move(failsOn)) {}
   bool Open(const std::string& path) override {
     log_.push_back("Open " + fs::path(path).filename().string());
     return path.find("02m") == std::string::npos;  // this one will not play
@@ -86,9 +87,15 @@ class LogPlayer : public ClipPlayer {
   void Play() override { log_.push_back("Play"); }
   void Stop() override { log_.push_back("Stop"); }
   void Close() override { log_.push_back("Close"); }
+  std::string Unavailable() override { return unavailable_; }
+  std::string LastPlayFailure() override {
+    return !failsOn_.empty() && log_.size() >= 2 && log_[log_.size() - 2] == "Open " + failsOn_ ? "the stream broke"
+                                                                                               : "";
+  }
 
  private:
   std::vector<std::string>& log_;
+  std::string unavailable_, failsOn_;
 };
 
 TEST(Say, WithoutOutputTheClipsArePlayedInOrder) {
