@@ -119,7 +119,9 @@ int Make(const Args& a, std::ostream& out, std::ostream& err) {
   if (!r.made.empty())
     out << where << "made " << r.made.size() << (r.made.size() == 1 ? " clip" : " clips") << " for type " << type << ", spoken by "
         << r.spokenBy << ", " << r.rate << " Hz, " << std::fixed << std::setprecision(1)
-        << r.rmsDb << " dBFS RMS:" << Names(r.made) << "\n";
+        << r.rmsDb << " dBFS RMS:" << Names(r.made) << "\n"
+        << where << "trim kept " << std::setprecision(3) << 100.0 * r.trimKept << " % of the sound of the word"
+        << " that lost most (" << r.trimWorst << ")\n";
   if (r.made.empty()) out << where << "all " << r.kept.size() << " clips of type " << type << " are there; nothing made\n";
   for (const auto& clip : r.keptUnplayable)
     err << "zuno-voice: warning: kept " << (folder / clip).string()

@@ -51,6 +51,12 @@ int Majority(const std::vector<int>& values) {
   return best;
 }
 
+double Energy(const std::vector<float>& s) {
+  double e = 0;
+  for (float x : s) e += static_cast<double>(x) * x;
+  return e;
+}
+
 }  // namespace
 
 MakeResult MakeFolder(const fs::path& folder, const std::string& type, const WordTable& table, bool force,
@@ -82,6 +88,11 @@ MakeResult MakeFolder(const fs::path& folder, const std::string& type, const Wor
     std::vector<float> spoken = synth->Speak(words);
     std::vector<float> s = TrimSilence(spoken, synth->SampleRate(), shape);
     if (s.empty()) throw VoiceError(synth->Describe() + " made no sound for " + clip + " (\"" + words + "\")");
+    const double kept = Energy(s) / Energy(spoken);
+    if (kept < r.trimKept) {
+      r.trimKept = kept;
+      r.trimWorst = clip;
+    }
     sound.push_back(std::move(s));
   }
   r.rate = synth->SampleRate();

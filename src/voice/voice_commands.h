@@ -19,6 +19,9 @@ struct MakeResult {
   std::string spokenBy;  // engine and voice, when something was made
   int rate = 0;
   float rmsDb = 0;  // the loudness the made clips were brought to
+  // The least share of a word's sound energy that trimming kept, and where.
+  double trimKept = 1.0;
+  std::string trimWorst;
 };
 
 // Speaks the clips `type` needs with the table's words into `folder`

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "voice/synthesizer.h"
 #include "voice/voice_commands.h"
@@ -18,6 +19,8 @@ Pcm WithoutPause(Pcm s) {
 }
 
 size_t TrailingZeros(const Pcm& s) { return s.size() - WithoutPause(s).size(); }
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 double RmsDb(const Pcm& s) {
   double sum = 0;
@@ -152,6 +155,105 @@ TEST(Make, UnknownVoiceFails) {
   const ToolRun run = RunTool({"make", dir.File("v"), "--type", "Ja", "--table", dir.File("x.txt")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no voice \"no-such-voice\""), std::string::npos) << run.err;
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A clip already in the folder is somebody's recording: make leaves it
+// byte for byte, fills in the rest and says which is which; --force alone
+// replaces it.
+TEST(Make, RecordedClipsAreKept) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> recorded;  // clips there before make
+    bool cut;                           // the first of them has lost half its data
+    bool force;
+    int status;
+  };
+  const Case cases[] = {
+      {"one recorded", {"05m.wav"}, false, false, 0},
+      {"three recorded", {"01h.wav", "oclock.wav", "50.wav"}, false, false, 0},
+      {"a cut recording is kept too, and reported", {"08h.wav", "30.wav"}, true, false, 1},
+      {"force remakes all", {"05m.wav", "oclock.wav"}, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path v = dir.Path() / "Mine";
+    fs::create_directories(v);
+    unsigned seed = 40;
+    for (const auto& clip : c.recorded) WritePcm(v / clip, MadeUpClip(seed++), 44100);
+    if (c.cut) fs::resize_file(v / c.recorded[0], fs::file_size(v / c.recorded[0]) / 2);
+    std::map<std::string, std::string> before;
+    for (const auto& clip : c.recorded) before[clip] = Bytes(v / clip);
+
+    std::vector<std::string> args = {"make", v.string(), "--type", "En", "--lang", "en"};
+    if (c.force) args.push_back("--force");
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.out << run.err;
+    for (const auto& clip : ClipSet("En")) {
+      ASSERT_TRUE(fs::exists(v / clip)) << c.name << ": " << clip;
+      const bool recorded = before.count(clip) != 0;
+      if (recorded) {
+        EXPECT_EQ(Bytes(v / clip) == before[clip], !c.force) << c.name << ": " << clip;
+      }
+      if (recorded && !c.force) {
+        EXPECT_TRUE(Has(run.out, "kept " + std::to_string(c.recorded.size()) + " clips")) << run.out;
+        EXPECT_TRUE(Has(run.out.substr(run.out.find("kept")), " " + clip)) << run.out;
+      }
+    }
+    const size_t made = c.force ? ClipSet("En").size() : ClipSet("En").size() - c.recorded.size();
+    EXPECT_TRUE(Has(run.out, "made " + std::to_string(made) + " clips")) << c.name << ": " << run.out;
+    EXPECT_EQ(Has(run.err, "kept " + (v / c.recorded[0]).string() + ", which the clock cannot play"), c.cut)
+        << c.name << ": " << run.err;
+  }
+}
+
+TEST(Make, NothingToMakeSaysSo) {
+  TempDir dir;
+  MakeUpFolder(dir.Path(), "Ja");
+  const ToolRun run = RunTool({"make", dir.Path().string(), "--type", "Ja", "--lang", "ja"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(run.out, "all 27 clips of type Ja are there; nothing made")) << run.out;
+}
+
+// The shipped words, joined as the type's rules play them, read as a
+// speaker says the time.
+TEST(Make, ShippedWordsReadAsSpoken) {
+  struct Case {
+    const char* lang;
+    const char* type;
+    int hour, minute;
+    const char* spoken;
+  };
+  const Case cases[] = {
+      {"en", "En", 8, 0, "eight o'clock"},
+      {"en", "En", 8, 5, "eight oh five"},
+      {"en", "En", 20, 13, "eight thirteen"},
+      {"en", "En", 7, 47, "seven forty seven"},
+      {"de", "Ge", 1, 0, "ein Uhr"},
+      {"de", "Ge", 13, 5, "ein Uhr fünf"},
+      {"de", "Ge", 8, 25, "acht Uhr fünfund zwanzig"},
+      {"de", "Ge", 8, 30, "acht Uhr dreißig"},
+      {"de", "Ge", 12, 17, "zwölf Uhr siebzehn"},
+      {"it", "It", 8, 0, "otto"},
+      {"it", "It", 8, 5, "otto e cinque"},
+      {"it", "It", 8, 15, "otto e quindici"},
+      {"it", "It", 8, 25, "otto e venti cinque"},
+      {"it", "It", 8, 40, "otto e quaranta"},
+      {"ja", "Ja", 8, 35, "はちじ さんじゅう ごふん"},
+      {"ja", "Ja", 4, 1, "よじ いっぷん"},
+      {"ja", "Ja", 9, 10, "くじ じゅう ぷん"},
+  };
+  for (const Case& c : cases) {
+    const WordTable t = ReadWordTable(FindLanguageTable(c.lang, TableDirs()));
+    std::string said;
+    for (const std::string& clip : SpokenClips(c.type, c.hour, c.minute))
+      said += (said.empty() ? "" : " ") + t.words.at(fs::path(clip).stem().string());
+    EXPECT_EQ(said, c.spoken) << c.lang << " " << c.hour << ":" << c.minute;
+  }
 }
 
 }  // namespace

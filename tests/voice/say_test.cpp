@@ -114,5 +114,56 @@ TEST(Say, WithoutOutputTheClipsArePlayedInOrder) {
   EXPECT_EQ(run.out, "14:22: 02m.wav 20.wav oclock.wav 02.wav\n");
 }
 
+// When no sound comes out, say tells why and fails; nothing is played after
+// the failure.
+TEST(Say, NoSoundIsAnErrorWithTheReason) {
+  struct Case {
+    const char* name;
+    std::string unavailable, failsOn;
+    std::vector<std::string> log;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no server", "no sound server: Connection refused", "", {}, "cannot play: no sound server: Connection refused"},
+      {"second clip breaks off", "", "30.wav",
+       {"Open 08h.wav", "Play", "Stop", "Close", "Open 30.wav", "Play", "Stop", "Close"},
+       "30.wav failed: the stream broke"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    MakeUpFolder(dir.Path(), "En");
+    std::vector<std::string> log;
+    const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35"},
+                                [&] { return std::make_unique<LogPlayer>(log, c.unavailable, c.failsOn); });
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(log, c.log) << c.name;
+  }
+}
+
+// -o into the folder being read would put a stranger among its clips, or
+// overwrite one of them.
+TEST(Say, OutputIntoTheFolderItReadsIsRefused) {
+  TempDir dir;
+  MakeUpFolder(dir.Path() / "v", "En");
+  const fs::path v = dir.Path() / "v";
+  fs::create_directory_symlink(v, dir.Path() / "link");
+  const std::string outs[] = {(v / "08h.wav").string(), (v / "new.wav").string(),
+                              (dir.Path() / "v" / ".." / "v" / "x.wav").string(),
+                              (dir.Path() / "link" / "x.wav").string()};
+  const Pcm before = ReadPcm(v / "08h.wav").samples;
+  for (const std::string& out : outs) {
+    const ToolRun run = RunTool({"say", v.string(), "--type", "En", "8:35", "-o", out});
+    EXPECT_EQ(run.status, 1) << out;
+    EXPECT_NE(run.err.find("will not write " + out + " into the voice folder"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadPcm(v / "08h.wav").samples, before);
+  EXPECT_FALSE(fs::exists(v / "new.wav"));
+  EXPECT_FALSE(fs::exists(v / "x.wav"));
+  // Below it, in a folder of its own, is elsewhere.
+  fs::create_directory(v / "out");
+  EXPECT_EQ(RunTool({"say", v.string(), "--type", "En", "8:35", "-o", (v / "out" / "x.wav").string()}).status, 0);
+}
+
 }  // namespace
 }  // namespace zuno::voice::test
