@@ -90,9 +90,14 @@ class Espeak : public Synthesizer {
       const espeak_ERROR e = espeak_Synth(words.c_str(), words.size() + 1, 0, POS_CHARACTER, 0,
                                           espeakCHARS_UTF8, nullptr, &out);
       if (e != EE_OK) throw VoiceError("espeak-ng could not speak \"" + words + "\"");
-      if (!Clipped(out) || volume < 20) return out;
+      if (!Clipped(out) || volume < 20) {
+        if (volume < kFullVolume) ++quieter_;
+        return out;
+      }
     }
   }
+
+  int QuieterWords() const override { return quieter_; }
 
   std::string Describe() const override {
     return "espeak-ng voice " + voice_ + (wpm_ > 0 ? ", " + std::to_string(wpm_) + " words a minute" : "");
@@ -103,6 +108,7 @@ class Espeak : public Synthesizer {
   std::string voice_;
   int wpm_ = 0;
   int rate_ = 0;
+  int quieter_ = 0;
 };
 
 // flite's English voices, linked in: no program started per word.

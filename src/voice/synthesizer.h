@@ -17,6 +17,8 @@ class Synthesizer {
   // whose output would clip speaks again more quietly, so no word reaches
   // the folder flattened at full scale.
   virtual std::vector<float> Speak(const std::string& words) = 0;
+  // How many words so far had to be spoken more quietly.
+  virtual int QuieterWords() const { return 0; }
   // "espeak-ng voice en-us+klatt4, 175 words a minute", for reports.
   virtual std::string Describe() const = 0;
 };

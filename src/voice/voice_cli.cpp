@@ -116,12 +116,15 @@ int Make(const Args& a, std::ostream& out, std::ostream& err) {
   if (!r.kept.empty())
     out << where << "kept " << r.kept.size() << " clips already there (--force remakes them):" << Names(r.kept)
         << "\n";
-  if (!r.made.empty())
-    out << where << "made " << r.made.size() << (r.made.size() == 1 ? " clip" : " clips") << " for type " << type << ", spoken by "
-        << r.spokenBy << ", " << r.rate << " Hz, " << std::fixed << std::setprecision(1)
+  if (!r.made.empty()) {
+    out << where << "made " << r.made.size() << (r.made.size() == 1 ? " clip" : " clips") << " for type " << type
+        << ", spoken by " << r.spokenBy << ", " << r.rate << " Hz, " << std::fixed << std::setprecision(1)
         << r.rmsDb << " dBFS RMS:" << Names(r.made) << "\n"
         << where << "trim kept " << std::setprecision(3) << 100.0 * r.trimKept << " % of the sound of the word"
-        << " that lost most (" << r.trimWorst << ")\n";
+        << " that lost most (" << r.trimWorst << ")";
+    if (r.quieter > 0) out << "; " << r.quieter << " spoken more quietly, where the engine's own output clipped";
+    out << "\n";
+  }
   if (r.made.empty()) out << where << "all " << r.kept.size() << " clips of type " << type << " are there; nothing made\n";
   for (const auto& clip : r.keptUnplayable)
     err << "zuno-voice: warning: kept " << (folder / clip).string()

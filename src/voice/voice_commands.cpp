@@ -97,6 +97,7 @@ MakeResult MakeFolder(const fs::path& folder, const std::string& type, const Wor
   }
   r.rate = synth->SampleRate();
   r.spokenBy = synth->Describe();
+  r.quieter = synth->QuieterWords();
   r.rmsDb = NormaliseTogether(sound, shape);
   const int pause = table.pause >= 0 ? table.pause : DefaultPauseMs(table.engine);
   for (auto& s : sound) AppendPause(s, r.rate, pause);

@@ -22,6 +22,7 @@ struct MakeResult {
   // The least share of a word's sound energy that trimming kept, and where.
   double trimKept = 1.0;
   std::string trimWorst;
+  int quieter = 0;  // words spoken again more quietly because the engine clipped
 };
 
 // Speaks the clips `type` needs with the table's words into `folder`
