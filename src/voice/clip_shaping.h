@@ -9,6 +9,7 @@ namespace zuno::voice {
 struct ShapeSettings {
   float thresholdDb = -40.0f;  // below the clip's loudest stretch counts as silence
   float loudestMs = 10.0f;     // that stretch: a lone click sets no level
+  float onsetMs = 5.0f;        // sound begins and ends where a window this long reaches the threshold
   float marginMs = 10.0f;      // kept around the sound, so soft onsets survive
   float fadeMs = 5.0f;         // ramps inside the margin: no click at a cut
   float targetRmsDb = -20.0f;  // dBFS, the same for every clip
