@@ -157,7 +157,10 @@ class Flite : public Synthesizer {
 
 std::string EngineList() { return "espeak-ng, flite"; }
 
-int DefaultPauseMs(const std::string& engine) { return engine == "flite" ? 100 : 50; }
+// Measured on English (bench/intelligibility): flite rms is heard best with
+// 100 ms between words, espeak-ng en-us+klatt4 with none beyond the margins
+// that trimming keeps (100 % exact at 0 ms, 98.3 % at 50, 96.7 % at 100).
+int DefaultPauseMs(const std::string& engine) { return engine == "flite" ? 100 : 0; }
 
 std::unique_ptr<Synthesizer> OpenSynthesizer(const WordTable& table) {
   if (table.engine == "espeak-ng") return std::make_unique<Espeak>(table.voice, table.rate);

@@ -33,7 +33,7 @@ std::unique_ptr<Synthesizer> OpenSynthesizer(const WordTable& table);
 std::string EngineList();
 
 // Silence after each word when the table does not say, by engine: what the
-// intelligibility bench measured best (bench/intelligibility).
+// intelligibility bench measured best.
 int DefaultPauseMs(const std::string& engine);
 
 }  // namespace zuno::voice

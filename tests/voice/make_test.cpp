@@ -146,6 +146,26 @@ TEST(Make, OwnTableForAnyLanguage) {
   EXPECT_TRUE(CheckFolder(folder, "Da").Complete());
 }
 
+TEST(Make, UnknownEngineOrFliteVoiceFails) {
+  struct Case {
+    const char* header;
+    const char* message;
+  };
+  const Case cases[] = {{"engine = flite\nvoice = kal\n", "flite has no voice \"kal\""},
+                        {"engine = festival\nvoice = it\n", "unknown speech engine \"festival\""}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::ofstream table(dir.File("x.txt"));
+    table << c.header;
+    for (const std::string& clip : ClipSet("Ja")) table << fs::path(clip).stem().string() << " = x\n";
+    table.close();
+    const ToolRun run = RunTool({"make", dir.File("v"), "--type", "Ja", "--table", dir.File("x.txt")});
+    EXPECT_EQ(run.status, 1) << c.header;
+    EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "v")) << c.header;
+  }
+}
+
 TEST(Make, UnknownVoiceFails) {
   TempDir dir;
   std::ofstream table(dir.File("x.txt"));
