@@ -13,6 +13,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libsndfile1-dev libpulse-dev
   espeak-ng espeak-ng-data libespeak-ng-dev
+  flite1-dev libflite1
   fonts-ipafont-gothic fonts-ipafont-mincho
   dpkg-dev file
 )

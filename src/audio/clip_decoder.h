@@ -4,14 +4,9 @@
 
 #include <sndfile.h>
 
-namespace zuno {
+#include "audio/clip_probe.h"
 
-struct ClipInfo {
-  std::int64_t frames = 0;
-  int rate = 0;
-  int channels = 0;
-  int format = 0;  // libsndfile SF_FORMAT_* (container | encoding)
-};
+namespace zuno {
 
 // Streams one sound file through libsndfile, a block at a time, as
 // interleaved float samples in [-1, 1]. Only regular files are opened, so a
@@ -24,8 +19,8 @@ class ClipDecoder {
   ClipDecoder(const ClipDecoder&) = delete;
   ClipDecoder& operator=(const ClipDecoder&) = delete;
 
-  // Opens a native path ("/" separators). False, silently, for anything that
-  // is not a complete, readable sound file with at least one frame.
+  // Opens a native path ("/" separators). False, silently, for anything
+  // ProbeClip calls unplayable.
   bool Open(const std::string& path);
   void Close();
   bool is_open() const { return file_ != nullptr; }

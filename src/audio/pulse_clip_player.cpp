@@ -26,6 +26,7 @@ bool PulseClipPlayer::Open(const std::string& path) {
 }
 
 void PulseClipPlayer::Play() {
+  played_ = false;
   if (!decoder_.is_open() || stop_) return;
   const int channels = decoder_.info().channels;
   if (!output_.Prepare(decoder_.info().rate, channels)) return;  // no server: go on silently
@@ -35,6 +36,7 @@ void PulseClipPlayer::Play() {
     if (done == have) {
       have = decoder_.Read(block.data(), kBlockFrames);
       done = 0;
+      played_ = have == 0;
       if (have == 0) break;
     }
     const std::size_t room = output_.WaitWritable(stop_);

@@ -22,10 +22,14 @@ class PulseClipPlayer : public ClipPlayer {
   void Play() override;
   void Stop() override;
   void Close() override;
+  // Whether the last Play queued the whole clip (not cut short by Stop, a
+  // missing server or a failed stream).
+  bool PlayedToEnd() const { return played_; }
 
  private:
   ClipDecoder decoder_;
   std::atomic<bool> stop_{false};
+  bool played_ = false;
   PulseOutput output_;  // last: destroyed first, after the decoder is done with
 };
 

@@ -23,14 +23,47 @@ float RmsOf(const std::vector<float>& samples) {
   return static_cast<float>(std::sqrt(sum / static_cast<double>(samples.size())));
 }
 
+float LoudestRmsOf(const std::vector<float>& samples, int rate, float ms) {
+  const size_t window = std::max<size_t>(1, static_cast<size_t>(std::lround(ms * static_cast<float>(rate) / 1000.0f)));
+  if (samples.size() <= window) return RmsOf(samples);
+  double sum = 0.0, best = 0.0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    sum += static_cast<double>(samples[i]) * samples[i];
+    if (i >= window) sum -= static_cast<double>(samples[i - window]) * samples[i - window];
+    if (i + 1 >= window) best = std::max(best, sum);
+  }
+  return static_cast<float>(std::sqrt(std::max(0.0, best) / static_cast<double>(window)));
+}
+
+void AppendPause(std::vector<float>& samples, int rate, int ms) {
+  samples.resize(samples.size() + static_cast<size_t>(std::lround(ms * rate / 1000.0)), 0.0f);
+}
+
 std::vector<float> TrimSilence(const std::vector<float>& samples, int rate, const ShapeSettings& s) {
-  const float peak = PeakOf(samples);
-  if (peak <= 0.0f) return {};
-  // Relative to the peak, so a quiet voice is not cut into its words.
-  const float threshold = peak * FromDb(s.thresholdDb);
+  const float loudest = LoudestRmsOf(samples, rate, s.loudestMs);
+  if (loudest <= 0.0f) return {};
+  // Relative to the word's own loudness, so a quiet voice is not cut into
+  // its words, and one click does not make the word's soft ends silence.
+  const float threshold = loudest * FromDb(s.thresholdDb);
+  // Sound starts in the first short window whose RMS reaches the threshold,
+  // at its first sample that does, and ends likewise: a lone spike in the
+  // engine's noise floor, diluted by the window, does not count as sound.
+  const size_t n = samples.size();
+  const size_t window =
+      std::min(n, std::max<size_t>(1, static_cast<size_t>(std::lround(s.onsetMs * static_cast<float>(rate) / 1000.0f))));
+  std::vector<double> sums(n + 1, 0.0);  // sums[i]: energy of samples [0, i)
+  for (size_t i = 0; i < n; ++i) sums[i + 1] = sums[i] + static_cast<double>(samples[i]) * samples[i];
+  const double windowEnergy = static_cast<double>(threshold) * threshold * static_cast<double>(window);
+  auto loudWindow = [&](size_t i) { return sums[i + window] - sums[i] >= windowEnergy; };
   auto loud = [threshold](float x) { return std::fabs(x) >= threshold; };
-  const auto first = std::find_if(samples.begin(), samples.end(), loud);
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+  size_t w = 0;
+  while (w + window <= n && !loudWindow(w)) ++w;
+  if (w + window > n) return {};
+  const auto first = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(w), samples.end(), loud);
+  size_t v = n - window;
+  while (v > w && !loudWindow(v)) --v;
+  const auto last =
+      std::find_if(samples.rbegin() + static_cast<std::ptrdiff_t>(n - v - window), samples.rend(), loud).base();
 
   const auto margin = static_cast<std::ptrdiff_t>(std::lround(s.marginMs * rate / 1000.0f));
   const auto begin = samples.begin() + std::max<std::ptrdiff_t>(0, (first - samples.begin()) - margin);

@@ -7,7 +7,9 @@
 namespace zuno::voice {
 
 struct ShapeSettings {
-  float thresholdDb = -40.0f;  // below the clip's peak counts as silence
+  float thresholdDb = -40.0f;  // below the clip's loudest stretch counts as silence
+  float loudestMs = 10.0f;     // that stretch: a lone click sets no level
+  float onsetMs = 5.0f;        // sound begins and ends where a window this long reaches the threshold
   float marginMs = 10.0f;      // kept around the sound, so soft onsets survive
   float fadeMs = 5.0f;         // ramps inside the margin: no click at a cut
   float targetRmsDb = -20.0f;  // dBFS, the same for every clip
@@ -15,7 +17,8 @@ struct ShapeSettings {
   float maxBelowTargetDb = 6.0f;  // how far one peaky clip may pull the whole folder down
 };
 
-// Cuts the silence at both ends, keeping settings.marginMs of it. All
+// Cuts the silence at both ends, keeping settings.marginMs of it. Silence is
+// what lies thresholdDb below the RMS of the clip's loudest loudestMs. All
 // silence (or nothing) gives an empty clip.
 std::vector<float> TrimSilence(const std::vector<float>& samples, int rate, const ShapeSettings& s = {});
 
@@ -24,6 +27,12 @@ std::vector<float> TrimSilence(const std::vector<float>& samples, int rate, cons
 // peakier still is held at the ceiling and ends up quieter). Returns that
 // RMS in dBFS.
 float NormaliseTogether(std::vector<std::vector<float>>& clips, const ShapeSettings& s = {});
+
+// The RMS of the loudest `ms` of the clip (all of it when shorter).
+float LoudestRmsOf(const std::vector<float>& samples, int rate, float ms);
+// Silence after the word, so clips played one after another sound as
+// words with a pause between them.
+void AppendPause(std::vector<float>& samples, int rate, int ms);
 
 float PeakOf(const std::vector<float>& samples);
 float RmsOf(const std::vector<float>& samples);

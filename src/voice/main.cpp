@@ -1,10 +1,10 @@
 #include <iostream>
 
-#include "audio/pulse_clip_player.h"
+#include "voice/pulse_say_player.h"
 #include "voice/voice_cli.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   return zuno::voice::RunVoiceTool(args, std::cout, std::cerr,
-                                   [] { return std::make_unique<zuno::PulseClipPlayer>(); });
+                                   [] { return std::make_unique<zuno::voice::PulseSayPlayer>(); });
 }

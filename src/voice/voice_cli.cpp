@@ -30,8 +30,10 @@ struct Args {
 
 // Long names, and the options each command takes.
 const std::map<std::string, std::string> kAliases = {{"-o", "--output"}};
+// Options that are switches, with no value.
+const std::vector<std::string> kSwitches = {"--force"};
 const std::map<std::string, std::vector<std::string>> kCommandOptions = {
-    {"make", {"--type", "--lang", "--table"}},
+    {"make", {"--type", "--lang", "--table", "--force"}},
     {"check", {"--type"}},
     {"say", {"--type", "--output"}},
 };
@@ -70,6 +72,9 @@ Args Parse(const std::vector<std::string>& args) {
     const auto& allowed = known->second;
     if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
       throw UsageError(a.command + " has no option " + args[i]);
+    const bool isSwitch = std::find(kSwitches.begin(), kSwitches.end(), arg) != kSwitches.end();
+    if (isSwitch && value) throw UsageError(arg + " takes no value");
+    if (isSwitch) value = "";
     if (!value) {
       if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       value = args[++i];
@@ -92,7 +97,13 @@ void RequirePositional(const Args& a, size_t n, const std::string& what) {
   if (a.positional.size() > n) throw UsageError("unexpected argument \"" + a.positional[n] + "\"");
 }
 
-int Make(const Args& a, std::ostream& out) {
+std::string Names(const std::vector<std::string>& clips) {
+  std::string s;
+  for (const auto& c : clips) s += " " + c;
+  return s;
+}
+
+int Make(const Args& a, std::ostream& out, std::ostream& err) {
   RequirePositional(a, 1, "a FOLDER");
   const std::string type = RequireType(a);
   const auto lang = a.Get("--lang"), table = a.Get("--table");
@@ -100,11 +111,25 @@ int Make(const Args& a, std::ostream& out) {
   const fs::path file = table ? fs::path(*table) : FindLanguageTable(*lang, TableDirs());
   const WordTable words = ReadWordTable(file);
   const fs::path folder = a.positional[0];
-  const MakeResult r = MakeFolder(folder, type, words);
-  out << folder.string() << ": " << r.clips << " clips for type " << type << " spoken by espeak-ng voice "
-      << words.voice << ", " << r.rate << " Hz, " << std::fixed << std::setprecision(1) << r.rmsDb
-      << " dBFS RMS\n";
-  return kExitOk;
+  const MakeResult r = MakeFolder(folder, type, words, a.Get("--force").has_value());
+  const std::string where = folder.string() + ": ";
+  if (!r.kept.empty())
+    out << where << "kept " << r.kept.size() << " clips already there (--force remakes them):" << Names(r.kept)
+        << "\n";
+  if (!r.made.empty()) {
+    out << where << "made " << r.made.size() << (r.made.size() == 1 ? " clip" : " clips") << " for type " << type
+        << ", spoken by " << r.spokenBy << ", " << r.rate << " Hz, " << std::fixed << std::setprecision(1)
+        << r.rmsDb << " dBFS RMS:" << Names(r.made) << "\n"
+        << where << "trim kept " << std::setprecision(3) << 100.0 * r.trimKept << " % of the sound of the word"
+        << " that lost most (" << r.trimWorst << ")";
+    if (r.quieter > 0) out << "; " << r.quieter << " spoken more quietly, where the engine's own output clipped";
+    out << "\n";
+  }
+  if (r.made.empty()) out << where << "all " << r.kept.size() << " clips of type " << type << " are there; nothing made\n";
+  for (const auto& clip : r.keptUnplayable)
+    err << "zuno-voice: warning: kept " << (folder / clip).string()
+        << ", which the clock cannot play (see check; --force remakes it)\n";
+  return r.keptUnplayable.empty() ? kExitOk : kExitFailed;
 }
 
 int Check(const Args& a, std::ostream& out) {
@@ -116,6 +141,15 @@ int Check(const Args& a, std::ostream& out) {
   return r.Complete() ? kExitOk : kExitFailed;
 }
 
+// Whether `file` would land in `folder` itself (not below it), however
+// either is spelled: relative, through links, or "dir/../dir".
+bool IsInside(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  const fs::path parent = fs::absolute(file, ec).parent_path();
+  if (ec) return false;
+  return fs::equivalent(parent, folder, ec) && !ec;
+}
+
 int Say(const Args& a, std::ostream& out, std::ostream& err, const PlayerFactory& makePlayer) {
   RequirePositional(a, 2, "a FOLDER and a time HH:MM");
   const std::string type = RequireType(a);
@@ -124,15 +158,20 @@ int Say(const Args& a, std::ostream& out, std::ostream& err, const PlayerFactory
   // The same reading of a typed time as the clock's alarm time.
   if (!IsClockTime(time) || !ParseTimeOfDay(time, hour, minute))
     throw UsageError("\"" + time + "\" is not a time HH:MM (0:00 to 23:59)");
-  const auto clips = SpokenClipFiles(a.positional[0], type, hour, minute);
+  const fs::path folder = a.positional[0];
+  const auto clips = SpokenClipFiles(folder, type, hour, minute);
+  const auto output = a.Get("--output");
+  if (output && IsInside(*output, folder))
+    throw VoiceError("will not write " + *output + " into the voice folder " + folder.string() +
+                     " it reads; give a file elsewhere");
   out << time << ":";
   for (const auto& c : clips) out << " " << c.filename().string();
   out << "\n";
-  if (const auto output = a.Get("--output")) {
+  if (output) {
     WriteJoined(clips, *output, err);
     return kExitOk;
   }
-  std::unique_ptr<ClipPlayer> player = makePlayer ? makePlayer() : nullptr;
+  std::unique_ptr<ReportingPlayer> player = makePlayer ? makePlayer() : nullptr;
   if (!player) throw VoiceError("no audio player in this build; use -o OUT.wav");
   PlayClips(clips, *player, err);
   return kExitOk;
@@ -155,23 +194,27 @@ std::string ShippedLanguages() {
 }  // namespace
 
 std::string Usage() {
-  return "usage: zuno-voice make FOLDER --type T (--lang L | --table FILE)\n"
+  return "usage: zuno-voice make FOLDER --type T (--lang L | --table FILE) [--force]\n"
          "       zuno-voice check FOLDER --type T\n"
          "       zuno-voice say FOLDER --type T HH:MM [-o OUT.wav]\n"
          "       zuno-voice --help\n"
          "\n"
          "Voice folders for the ZUNO talking clock, by the clock's own speech rules.\n"
-         "  make   speak every clip speech type T needs with espeak-ng into FOLDER\n"
-         "         (created if missing), using the word table of language L or FILE\n"
-         "  check  list the clips of type T that FOLDER lacks, that cannot be decoded,\n"
-         "         or whose sample rate or channel count differ from the others\n"
+         "  make   speak the clips speech type T needs into FOLDER (created if\n"
+         "         missing), using the word table of language L or FILE; clips\n"
+         "         already there are kept, --force speaks them all anew\n"
+         "  check  list the clips of type T that FOLDER lacks, that the clock would\n"
+         "         skip as unplayable (with the reason), or whose sample rate or\n"
+         "         channel count differ from the others\n"
          "  say    speak the time HH:MM (0:00 to 23:59) from FOLDER as the clock does;\n"
-         "         with -o, write the joined clips to OUT.wav instead of playing them\n"
+         "         with -o, write the joined clips to OUT.wav (outside FOLDER)\n"
+         "         instead of playing them\n"
          "\n"
          "Speech types: " + SpeechTypeList() + "\n"
          "Languages: " + ShippedLanguages() + "\n"
          "Exit status: 0 done (check: folder complete), 1 failed (check: folder not\n"
-         "complete), 2 bad arguments.\n";
+         "complete; make: a kept clip is unplayable; say: no sound came out),\n"
+         "2 bad arguments.\n";
 }
 
 int RunVoiceTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -182,7 +225,7 @@ int RunVoiceTool(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   try {
     const Args a = Parse(args);
-    if (a.command == "make") return Make(a, out);
+    if (a.command == "make") return Make(a, out, err);
     if (a.command == "check") return Check(a, out);
     return Say(a, out, err, player);
   } catch (const UsageError& e) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/clip_player.h"
+#include "voice/voice_commands.h"
 
 namespace zuno::voice {
 
@@ -16,7 +16,7 @@ inline constexpr int kExitFailed = 1;     // the command could not be done, or c
 inline constexpr int kExitBadUsage = 2;
 
 // The real player for "say" without -o; tests give a recording one.
-using PlayerFactory = std::function<std::unique_ptr<ClipPlayer>()>;
+using PlayerFactory = std::function<std::unique_ptr<ReportingPlayer>()>;
 
 std::string Usage();
 

@@ -1,9 +1,12 @@
 #include "voice/voice_commands.h"
 
 #include <map>
+#include <memory>
 
+#include "audio/clip_probe.h"
 #include "voice/rule_clips.h"
 #include "voice/synthesizer.h"
+#include "voice/word_table.h"
 #include "voice/voice_error.h"
 #include "voice/wav_file.h"
 
@@ -23,11 +26,6 @@ std::string Join(const std::vector<std::string>& v) {
 void RequireFolder(const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw VoiceError("no folder " + folder.string());
-}
-
-bool IsFile(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
 }
 
 // symlink_status: a dangling link is there but unplayable, not missing.
@@ -53,9 +51,15 @@ int Majority(const std::vector<int>& values) {
   return best;
 }
 
+double Energy(const std::vector<float>& s) {
+  double e = 0;
+  for (float x : s) e += static_cast<double>(x) * x;
+  return e;
+}
+
 }  // namespace
 
-MakeResult MakeFolder(const fs::path& folder, const std::string& type, const WordTable& table,
+MakeResult MakeFolder(const fs::path& folder, const std::string& type, const WordTable& table, bool force,
                       const ShapeSettings& shape) {
   const std::vector<std::string> clips = ClipSet(type);
   const std::vector<std::string> missing = MissingWords(table, clips);
@@ -63,47 +67,79 @@ MakeResult MakeFolder(const fs::path& folder, const std::string& type, const Wor
     throw VoiceError("the word table has no words for " + std::to_string(missing.size()) + " of the " +
                      std::to_string(clips.size()) + " clips type " + type + " needs: " + Join(missing));
 
+  MakeResult r;
+  std::vector<std::string> toMake;
+  for (const std::string& clip : clips) {
+    if (!force && Exists(folder / clip)) {
+      r.kept.push_back(clip);
+      if (!zuno::ProbeClip((folder / clip).string()).Playable()) r.keptUnplayable.push_back(clip);
+    } else {
+      toMake.push_back(clip);
+    }
+  }
+  if (toMake.empty()) return r;
+
   // Everything is spoken before anything is written, so a failure leaves
   // the folder as it was.
-  Synthesizer synth(table.voice, table.rate);
+  const std::unique_ptr<Synthesizer> synth = OpenSynthesizer(table);
   std::vector<std::vector<float>> sound;
-  for (const std::string& clip : clips) {
+  for (const std::string& clip : toMake) {
     const std::string& words = table.words.at(Stem(clip));
-    std::vector<float> s = TrimSilence(synth.Speak(words), synth.SampleRate(), shape);
-    if (s.empty()) throw VoiceError("espeak-ng made no sound for " + clip + " (\"" + words + "\")");
+    std::vector<float> spoken = synth->Speak(words);
+    std::vector<float> s = TrimSilence(spoken, synth->SampleRate(), shape);
+    if (s.empty()) throw VoiceError(synth->Describe() + " made no sound for " + clip + " (\"" + words + "\")");
+    const double kept = Energy(s) / Energy(spoken);
+    if (kept < r.trimKept) {
+      r.trimKept = kept;
+      r.trimWorst = clip;
+    }
     sound.push_back(std::move(s));
   }
-  const float rmsDb = NormaliseTogether(sound, shape);
+  r.rate = synth->SampleRate();
+  r.spokenBy = synth->Describe();
+  r.quieter = synth->QuieterWords();
+  r.rmsDb = NormaliseTogether(sound, shape);
+  const int pause = table.pause >= 0 ? table.pause : DefaultPauseMs(table.engine);
+  for (auto& s : sound) AppendPause(s, r.rate, pause);
 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder)) throw VoiceError("cannot make folder " + folder.string() + ": " + ec.message());
-  for (size_t i = 0; i < clips.size(); ++i) {
-    const fs::path file = folder / clips[i];
+  for (size_t i = 0; i < toMake.size(); ++i) {
+    const fs::path file = folder / toMake[i];
+    // Written beside it, then renamed over it: the clock never finds half a clip.
+    const fs::path part = folder / ("." + toMake[i] + ".part");
     std::string error;
-    if (!WriteMono16(file.string(), sound[i], synth.SampleRate(), error))
+    if (!WriteMono16(part.string(), sound[i], r.rate, error)) {
+      fs::remove(part, ec);
       throw VoiceError("cannot write " + file.string() + ": " + error);
+    }
+    fs::rename(part, file, ec);
+    if (ec) {
+      fs::remove(part, ec);
+      throw VoiceError("cannot write " + file.string() + ": " + ec.message());
+    }
+    r.made.push_back(toMake[i]);
   }
-  return {static_cast<int>(clips.size()), synth.SampleRate(), rmsDb};
+  return r;
 }
 
 CheckReport CheckFolder(const fs::path& folder, const std::string& type) {
   RequireFolder(folder);
   CheckReport r;
   r.needed = ClipSet(type);
-  std::vector<std::pair<std::string, ClipFormat>> playable;
+  std::vector<std::pair<std::string, zuno::ClipInfo>> playable;
   for (const std::string& clip : r.needed) {
     const fs::path file = folder / clip;
     if (!Exists(file)) {
       r.missing.push_back(clip);
       continue;
     }
-    ClipFormat f;
-    std::string error;
-    if (ProbeClip(file.string(), f, error))
-      playable.emplace_back(clip, f);
+    const zuno::ClipProbe p = zuno::ProbeClip(file.string());
+    if (p.Playable())
+      playable.emplace_back(clip, p.info);
     else
-      r.unplayable.push_back({clip, error});
+      r.unplayable.push_back({clip, p.problem});
   }
   std::vector<int> rates, channels;
   for (const auto& [clip, f] : playable) {
@@ -119,7 +155,7 @@ CheckReport CheckFolder(const fs::path& folder, const std::string& type) {
 
 void PrintCheckReport(const CheckReport& r, const fs::path& folder, const std::string& type, std::ostream& out) {
   for (const auto& clip : r.missing) out << "missing: " << clip << "\n";
-  for (const auto& u : r.unplayable) out << "cannot decode: " << u.clip << ": " << u.reason << "\n";
+  for (const auto& u : r.unplayable) out << "unplayable: " << u.clip << ": " << u.reason << "\n";
   for (const auto& o : r.odd)
     out << "different format: " << o.clip << " is " << Describe(o.rate, o.channels) << ", the others "
         << Describe(r.rate, r.channels) << "\n";
@@ -128,8 +164,8 @@ void PrintCheckReport(const CheckReport& r, const fs::path& folder, const std::s
         << Describe(r.rate, r.channels) << "\n";
   } else {
     out << folder.string() << ": not usable for type " << type << " (" << r.needed.size() << " clips): "
-        << r.missing.size() << " missing, " << r.unplayable.size() << " cannot be decoded, " << r.odd.size()
-        << " in a different format\n";
+        << r.missing.size() << " missing, " << r.unplayable.size() << " unplayable (the clock skips them), "
+        << r.odd.size() << " in a different format\n";
   }
 }
 
@@ -147,6 +183,11 @@ int WriteJoined(const std::vector<fs::path>& clips, const fs::path& out, std::os
   for (const fs::path& clip : clips) {
     if (!Exists(clip)) {
       err << "zuno-voice: warning: missing clip " << clip.string() << ", skipped\n";
+      continue;
+    }
+    const zuno::ClipProbe p = zuno::ProbeClip(clip.string());
+    if (!p.Playable()) {
+      err << "zuno-voice: warning: " << clip.string() << " is unplayable (" << p.problem << "), skipped\n";
       continue;
     }
     ClipSamples c;
@@ -172,14 +213,16 @@ int WriteJoined(const std::vector<fs::path>& clips, const fs::path& out, std::os
   return used;
 }
 
-void PlayClips(const std::vector<fs::path>& clips, ClipPlayer& player, std::ostream& err) {
+void PlayClips(const std::vector<fs::path>& clips, ReportingPlayer& player, std::ostream& err) {
+  if (const std::string why = player.Unavailable(); !why.empty()) throw VoiceError("cannot play: " + why);
   for (const fs::path& clip : clips) {
     if (!Exists(clip)) {
       err << "zuno-voice: warning: missing clip " << clip.string() << ", skipped\n";
       continue;
     }
-    if (!IsFile(clip)) {  // the player opens only files, but say why here
-      err << "zuno-voice: warning: " << clip.string() << " is not a file, skipped\n";
+    // The player skips what the probe rejects, silently; say why here.
+    if (const zuno::ClipProbe p = zuno::ProbeClip(clip.string()); !p.Playable()) {
+      err << "zuno-voice: warning: " << clip.string() << " is unplayable (" << p.problem << "), skipped\n";
       continue;
     }
     if (!player.Open(clip.string())) {
@@ -187,8 +230,10 @@ void PlayClips(const std::vector<fs::path>& clips, ClipPlayer& player, std::ostr
       continue;
     }
     player.Play();
+    const std::string failure = player.LastPlayFailure();
     player.Stop();
     player.Close();
+    if (!failure.empty()) throw VoiceError("playing " + clip.string() + " failed: " + failure);
   }
 }
 

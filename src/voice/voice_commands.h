@@ -13,16 +13,26 @@
 namespace zuno::voice {
 
 struct MakeResult {
-  int clips = 0;
+  std::vector<std::string> made;  // clip file names, in clip-set order
+  std::vector<std::string> kept;  // already there, left untouched
+  std::vector<std::string> keptUnplayable;  // of kept: the clock skips them
+  std::string spokenBy;  // engine and voice, when something was made
   int rate = 0;
-  float rmsDb = 0;  // the loudness all clips were brought to
+  float rmsDb = 0;  // the loudness the made clips were brought to
+  // The least share of a word's sound energy that trimming kept, and where.
+  double trimKept = 1.0;
+  std::string trimWorst;
+  int quieter = 0;  // words spoken again more quietly because the engine clipped
 };
 
-// Speaks every clip `type` needs with the table's words into `folder`
-// (created if missing). Throws VoiceError naming the clips the table lacks,
-// or on a synthesis or write failure; nothing is written then.
+// Speaks the clips `type` needs with the table's words into `folder`
+// (created if missing). A clip already in the folder, playable or not, is
+// somebody's recording and is kept unless `force`. Throws VoiceError naming
+// the clips the table lacks, or on a synthesis or write failure; a clip is
+// written to a temporary name and renamed, so a failure never leaves half a
+// clip, and nothing is written if synthesis fails.
 MakeResult MakeFolder(const std::filesystem::path& folder, const std::string& type, const WordTable& table,
-                      const ShapeSettings& shape = {});
+                      bool force = false, const ShapeSettings& shape = {});
 
 struct CheckReport {
   struct Unplayable {
@@ -34,7 +44,7 @@ struct CheckReport {
   };
   std::vector<std::string> needed;
   std::vector<std::string> missing;
-  std::vector<Unplayable> unplayable;
+  std::vector<Unplayable> unplayable;  // there, but the clock skips them
   std::vector<OddFormat> odd;
   int rate = 0, channels = 0;  // what most clips have
   bool Complete() const { return missing.empty() && unplayable.empty() && odd.empty(); }
@@ -56,8 +66,19 @@ std::vector<std::filesystem::path> SpokenClipFiles(const std::filesystem::path& 
 int WriteJoined(const std::vector<std::filesystem::path>& clips, const std::filesystem::path& out,
                 std::ostream& err);
 
+// A clip player that can tell why no sound came out.
+class ReportingPlayer : public ClipPlayer {
+ public:
+  // Why nothing can be played at all (e.g. no sound server), or "".
+  virtual std::string Unavailable() = 0;
+  // Why the last Play did not reach the clip's end, or "".
+  virtual std::string LastPlayFailure() = 0;
+};
+
 // Plays the clips in order as the clock does (Open, Play, Stop, Close),
-// warning on `err` about a clip that is missing or cannot be played.
-void PlayClips(const std::vector<std::filesystem::path>& clips, ClipPlayer& player, std::ostream& err);
+// warning on `err` about a clip that is missing or unplayable. Throws
+// VoiceError, naming the reason, when there is nowhere to play or a clip's
+// playback fails.
+void PlayClips(const std::vector<std::filesystem::path>& clips, ReportingPlayer& player, std::ostream& err);
 
 }  // namespace zuno::voice

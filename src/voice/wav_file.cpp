@@ -108,13 +108,6 @@ bool WriteWav(const std::string& path, int format, int rate, int channels, Write
 
 }  // namespace
 
-bool ProbeClip(const std::string& path, ClipFormat& format, std::string& error) {
-  Reader r;
-  if (!r.Open(path, error) || !r.ReadAll([](const int*, size_t) {}, error)) return false;
-  format = r.Format();
-  return true;
-}
-
 bool ReadClip(const std::string& path, ClipSamples& clip, std::string& error) {
   Reader r;
   clip.samples.clear();

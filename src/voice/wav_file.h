@@ -21,9 +21,8 @@ struct ClipSamples {
   long long Frames() const { return format.channels ? static_cast<long long>(samples.size()) / format.channels : 0; }
 };
 
-// Decodes the whole file to check it is playable; false with a reason
-// otherwise. `format` is filled when true.
-bool ProbeClip(const std::string& path, ClipFormat& format, std::string& error);
+// Decodes the whole file; false with a reason when it cannot. Whether the
+// clock would play it at all is audio/clip_probe.h's to say.
 bool ReadClip(const std::string& path, ClipSamples& clip, std::string& error);
 
 // Writes `clip` as WAV: in the subtype of clip.format.format when WAV can

@@ -54,6 +54,19 @@ WordTable ParseWordTable(const std::string& text, const std::string& source) {
     if (value.empty()) throw VoiceError(where + "no words for \"" + key + "\"");
     if (key == "voice") {
       t.voice = value;
+    } else if (key == "engine") {
+      t.engine = value;
+    } else if (key == "pause") {
+      size_t used = 0;
+      int ms = -1;
+      try {
+        ms = std::stoi(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != value.size() || ms < 0 || ms > 1000)
+        throw VoiceError(where + "pause must be milliseconds, 0 to 1000, not \"" + value + "\"");
+      t.pause = ms;
     } else if (key == "rate") {
       size_t used = 0;
       int r = 0;
@@ -73,7 +86,9 @@ WordTable ParseWordTable(const std::string& text, const std::string& source) {
         throw VoiceError(where + "clip \"" + clip + "\" is given twice");
     }
   }
-  if (t.voice.empty()) throw VoiceError(source + ": no \"voice = ...\" line naming the espeak-ng voice");
+  if (t.voice.empty()) throw VoiceError(source + ": no \"voice = ...\" line naming the engine's voice");
+  if (t.rate > 0 && t.engine != "espeak-ng")
+    throw VoiceError(source + ": rate is for espeak-ng; " + t.engine + " speaks at its voice's own rate");
   return t;
 }
 

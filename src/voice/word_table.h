@@ -1,9 +1,13 @@
 #pragma once
-// A word table: which words espeak-ng speaks for each clip of a language.
+// A word table: which words a speech engine speaks for each clip of a
+// language.
 //
 //   # English
-//   voice = en          espeak-ng voice name (required)
-//   rate = 150          words per minute (optional)
+//   engine = flite      espeak-ng (when not given) or flite
+//   voice = awb         the engine's voice name (required)
+//   rate = 150          words per minute, espeak-ng only (optional)
+//   pause = 100         ms of silence after each word (optional; the
+//                       engine's measured default otherwise)
 //   01h = one           clip name without ".wav" = the words
 //   oclock = o'clock
 //
@@ -17,8 +21,10 @@
 namespace zuno::voice {
 
 struct WordTable {
+  std::string engine = "espeak-ng";
   std::string voice;
-  int rate = 0;  // 0: the voice's own
+  int rate = 0;    // 0: the voice's own
+  int pause = -1;  // ms; -1: the engine's default
   std::map<std::string, std::string> words;  // clip name without ".wav" -> words
 };
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+
+#include "audio/clip_probe.h"
 
 #include "voice/voice_commands.h"
 #include "voice/voice_error.h"
@@ -49,8 +52,8 @@ TEST(Check, NamesExactlyTheMissingAndTheBrokenClips) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Has(run.out, "missing: " + gone1 + "\n")) << run.out;
     EXPECT_TRUE(Has(run.out, "missing: " + gone2 + "\n")) << run.out;
-    EXPECT_TRUE(Has(run.out, "cannot decode: " + broken + ":")) << run.out;
-    EXPECT_TRUE(Has(run.out, "2 missing, 1 cannot be decoded, 0 in a different format")) << run.out;
+    EXPECT_TRUE(Has(run.out, "unplayable: " + broken + ": not a sound file libsndfile reads")) << run.out;
+    EXPECT_TRUE(Has(run.out, "2 missing, 1 unplayable (the clock skips them), 0 in a different format")) << run.out;
   }
 }
 
@@ -103,6 +106,39 @@ TEST(Check, NoFolderIsAnError) {
   EXPECT_THROW(CheckFolder(dir.Path() / "none", "En"), VoiceError);
   std::ofstream(dir.Path() / "file");
   EXPECT_THROW(CheckFolder(dir.Path() / "file", "En"), VoiceError);
+}
+
+// What the clock's player would skip, check names, each with its reason,
+// and fails: a clip whose data was cut short opens in libsndfile, but the
+// clock refuses it.
+TEST(Check, CutEmptyAndNonAudioClipsAreNamedWithTheirReasons) {
+  struct Case {
+    const char* clip;
+    std::function<void(const fs::path&)> spoil;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"07h.wav", [](const fs::path& f) { fs::resize_file(f, 44 + (fs::file_size(f) - 44) / 2); },
+       "data cut short: the header promises"},
+      {"20.wav", [](const fs::path& f) { std::ofstream(f, std::ios::trunc); }, "is empty (0 bytes)"},
+      {"oclock.wav",
+       [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << "RIFF, but only in name: plain text"; },
+       "not a sound file libsndfile reads"},
+  };
+  TempDir dir;
+  MakeUpFolder(dir.Path(), "En");
+  for (const Case& c : cases) c.spoil(dir.Path() / c.clip);
+
+  const CheckReport r = CheckFolder(dir.Path(), "En");
+  ASSERT_EQ(r.unplayable.size(), std::size(cases));
+  const ToolRun run = RunTool({"check", dir.Path().string(), "--type", "En"});
+  EXPECT_EQ(run.status, 1);
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Has(run.out, "unplayable: " + std::string(c.clip) + ": " + c.reason)) << run.out;
+    // The player agrees, clip by clip.
+    EXPECT_FALSE(zuno::ProbeClip((dir.Path() / c.clip).string()).Playable()) << c.clip;
+  }
+  EXPECT_TRUE(Has(run.out, "0 missing, 3 unplayable (the clock skips them)")) << run.out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "voice_fixture.h"
@@ -135,6 +136,26 @@ TEST(Program, MakeCheckAndSay) {
   const Pcm five = ReadPcm(fs::path(folder) / "05m.wav").samples;
   expected.insert(expected.end(), five.begin(), five.end());
   EXPECT_EQ(ReadPcm(out).samples, expected);
+}
+
+// The real player with no sound server to reach: the tool a user runs to
+// find out why there is no sound says so.
+TEST(Program, SayWithoutASoundServerFails) {
+  TempDir dir;
+  MakeUpFolder(dir.Path() / "v", "En");
+  const char* old = std::getenv("PULSE_SERVER");
+  const std::string saved = old != nullptr ? old : "";
+  const std::string nowhere = "unix:" + dir.File("no-server");
+  ::setenv("PULSE_SERVER", nowhere.c_str(), 1);
+  const ToolRun run = RunProgram({"say", (dir.Path() / "v").string(), "--type", "En", "8:35"}, dir);
+  if (old != nullptr) {
+    ::setenv("PULSE_SERVER", saved.c_str(), 1);
+  } else {
+    ::unsetenv("PULSE_SERVER");
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.err, "zuno-voice: cannot play: no sound server: ")) << run.err;
+  EXPECT_TRUE(Has(run.err, "(PULSE_SERVER is " + nowhere + ")")) << run.err;
 }
 
 }  // namespace

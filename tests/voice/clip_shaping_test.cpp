@@ -48,6 +48,38 @@ TEST(ClipShaping, QuietHissCountsAsSilence) {
   EXPECT_LT(TrimSilence(in, kRate).size(), 1000u + 2 * 221 + 4);
 }
 
+// Silence is measured against the word's loudest 10 ms, not its highest
+// sample, and sound needs a few ms of it: a click inside a soft word keeps
+// the word's soft ends, a faint tick in the silence around it is cut.
+TEST(ClipShaping, ClicksNeitherCutTheWordNorCountAsSound) {
+  struct Case {
+    const char* name;
+    std::vector<float> in;
+    size_t expected;  // the word, plus the margins
+  };
+  const auto margin = static_cast<size_t>(std::lround(ShapeSettings{}.marginMs * kRate / 1000));
+  auto clicked = [](std::vector<float> s, size_t at, float value) {
+    s[at] = value;
+    return s;
+  };
+  const Case cases[] = {
+      {"click in a soft word",
+       Cat({std::vector<float>(3000), Tone(2000, 0.004f), clicked(Tone(1000, 0.02f), 500, 0.95f), Tone(2000, 0.004f),
+            std::vector<float>(3000)}),
+       5000 + 2 * margin},
+      {"faint tick before the word",
+       Cat({std::vector<float>(1000), clicked(std::vector<float>(2000), 100, 0.01f), Tone(2000, 0.3f),
+            std::vector<float>(3000)}),
+       2000 + 2 * margin},
+      {"faint tick after the word",
+       Cat({std::vector<float>(3000), Tone(2000, 0.3f), clicked(std::vector<float>(2000), 1500, -0.01f),
+            std::vector<float>(1000)}),
+       2000 + 2 * margin},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(static_cast<double>(TrimSilence(c.in, kRate).size()), static_cast<double>(c.expected), 3) << c.name;
+}
+
 TEST(ClipShaping, CutsFadeFromZero) {
   const auto out = TrimSilence(Cat({std::vector<float>(3000), Tone(3000, 0.8f)}), kRate);
   ASSERT_FALSE(out.empty());

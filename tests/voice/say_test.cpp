@@ -44,10 +44,10 @@ TEST(Say, OutputIsTheClipsOfTheTimeJoined) {
 }
 
 TEST(Say, MissingClipIsSkippedWithAWarning) {
-  TempDir dir;
+  TempDir dir, elsewhere;
   MakeUpFolder(dir.Path(), "En");
   fs::remove(dir.Path() / "30.wav");
-  const fs::path out = dir.Path() / "out.wav";
+  const fs::path out = elsewhere.Path() / "out.wav";
   const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35", "-o", out.string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.err.find("missing clip " + (dir.Path() / "30.wav").string()), std::string::npos) << run.err;
@@ -55,10 +55,10 @@ TEST(Say, MissingClipIsSkippedWithAWarning) {
 }
 
 TEST(Say, ClipsOfDifferentFormatsAreNotJoined) {
-  TempDir dir;
+  TempDir dir, elsewhere;
   MakeUpFolder(dir.Path(), "En");
   WritePcm(dir.Path() / "05m.wav", MadeUpClip(3), 16000);
-  const fs::path out = dir.Path() / "out.wav";
+  const fs::path out = elsewhere.Path() / "out.wav";
   const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35", "-o", out.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("differ in format"), std::string::npos) << run.err;
@@ -67,8 +67,8 @@ TEST(Say, ClipsOfDifferentFormatsAreNotJoined) {
 }
 
 TEST(Say, NoClipAtAllIsAnError) {
-  TempDir dir;
-  const fs::path out = dir.Path() / "out.wav";
+  TempDir dir, elsewhere;
+  const fs::path out = elsewhere.Path() / "out.wav";
   const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35", "-o", out.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("none of the clips"), std::string::npos) << run.err;
@@ -76,9 +76,10 @@ TEST(Say, NoClipAtAllIsAnError) {
 }
 
 // Stands in for the sound card: what was asked of it, in order.
-class LogPlayer : public ClipPlayer {
+class LogPlayer : public ReportingPlayer {
  public:
-  explicit LogPlayer(std::vector<std::string>& log) : log_(log) {}
+  explicit LogPlayer(std::vector<std::string>& log, std::string unavailable = "", std::string failsOn = "")
+      : log_(log), unavailable_(std::move(unavailable)), failsOn_(std::move(failsOn)) {}
   bool Open(const std::string& path) override {
     log_.push_back("Open " + fs::path(path).filename().string());
     return path.find("02m") == std::string::npos;  // this one will not play
@@ -86,9 +87,15 @@ class LogPlayer : public ClipPlayer {
   void Play() override { log_.push_back("Play"); }
   void Stop() override { log_.push_back("Stop"); }
   void Close() override { log_.push_back("Close"); }
+  std::string Unavailable() override { return unavailable_; }
+  std::string LastPlayFailure() override {
+    return !failsOn_.empty() && log_.size() >= 2 && log_[log_.size() - 2] == "Open " + failsOn_ ? "the stream broke"
+                                                                                               : "";
+  }
 
  private:
   std::vector<std::string>& log_;
+  std::string unavailable_, failsOn_;
 };
 
 TEST(Say, WithoutOutputTheClipsArePlayedInOrder) {
@@ -105,6 +112,57 @@ TEST(Say, WithoutOutputTheClipsArePlayedInOrder) {
   EXPECT_NE(run.err.find("missing clip " + (dir.Path() / "oclock.wav").string()), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("cannot play " + (dir.Path() / "02m.wav").string()), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "14:22: 02m.wav 20.wav oclock.wav 02.wav\n");
+}
+
+// When no sound comes out, say tells why and fails; nothing is played after
+// the failure.
+TEST(Say, NoSoundIsAnErrorWithTheReason) {
+  struct Case {
+    const char* name;
+    std::string unavailable, failsOn;
+    std::vector<std::string> log;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no server", "no sound server: Connection refused", "", {}, "cannot play: no sound server: Connection refused"},
+      {"second clip breaks off", "", "30.wav",
+       {"Open 08h.wav", "Play", "Stop", "Close", "Open 30.wav", "Play", "Stop", "Close"},
+       "30.wav failed: the stream broke"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    MakeUpFolder(dir.Path(), "En");
+    std::vector<std::string> log;
+    const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35"},
+                                [&] { return std::make_unique<LogPlayer>(log, c.unavailable, c.failsOn); });
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(log, c.log) << c.name;
+  }
+}
+
+// -o into the folder being read would put a stranger among its clips, or
+// overwrite one of them.
+TEST(Say, OutputIntoTheFolderItReadsIsRefused) {
+  TempDir dir;
+  MakeUpFolder(dir.Path() / "v", "En");
+  const fs::path v = dir.Path() / "v";
+  fs::create_directory_symlink(v, dir.Path() / "link");
+  const std::string outs[] = {(v / "08h.wav").string(), (v / "new.wav").string(),
+                              (dir.Path() / "v" / ".." / "v" / "x.wav").string(),
+                              (dir.Path() / "link" / "x.wav").string()};
+  const Pcm before = ReadPcm(v / "08h.wav").samples;
+  for (const std::string& out : outs) {
+    const ToolRun run = RunTool({"say", v.string(), "--type", "En", "8:35", "-o", out});
+    EXPECT_EQ(run.status, 1) << out;
+    EXPECT_NE(run.err.find("will not write " + out + " into the voice folder"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadPcm(v / "08h.wav").samples, before);
+  EXPECT_FALSE(fs::exists(v / "new.wav"));
+  EXPECT_FALSE(fs::exists(v / "x.wav"));
+  // Below it, in a folder of its own, is elsewhere.
+  fs::create_directory(v / "out");
+  EXPECT_EQ(RunTool({"say", v.string(), "--type", "En", "8:35", "-o", (v / "out" / "x.wav").string()}).status, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "voice/synthesizer.h"
 #include "voice/voice_error.h"
 #include "voice/word_table.h"
 #include "voice_fixture.h"
@@ -36,6 +37,10 @@ TEST(WordTable, RejectsMalformedLinesNamingTheLine) {
       {"voice = en\nrate = fast\n", "t.txt:2: rate must be"},
       {"voice = en\nrate = 9000\n", "t.txt:2: rate must be"},
       {"01h = one\n", "t.txt: no \"voice = ...\" line"},
+      {"voice = en\npause = long\n", "t.txt:2: pause must be milliseconds"},
+      {"voice = en\npause = -5\n", "t.txt:2: pause must be milliseconds"},
+      {"voice = en\npause = 1500\n", "t.txt:2: pause must be milliseconds"},
+      {"engine = flite\nvoice = rms\nrate = 150\n", "t.txt: rate is for espeak-ng"},
   };
   for (const Case& c : cases) {
     try {
@@ -78,7 +83,8 @@ TEST(WordTable, ShippedTablesCoverTheirTypes) {
   const std::pair<const char*, const char*> shipped[] = {{"en", "En"}, {"de", "Ge"}, {"it", "It"}, {"ja", "Ja"}};
   for (auto [lang, type] : shipped) {
     const WordTable t = ReadWordTable(FindLanguageTable(lang, TableDirs()));
-    EXPECT_EQ(t.voice, lang);
+    // Its engine has its voice.
+    EXPECT_NO_THROW(OpenSynthesizer(t)) << lang;
     EXPECT_EQ(MissingWords(t, ClipSet(type)), std::vector<std::string>{}) << lang;
   }
 }
