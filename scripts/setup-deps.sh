@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev
   pulseaudio pulseaudio-utils
   xvfb xauth x11-apps x11-utils libx11-dev
-  sox
+  sox faketime xdotool
   espeak-ng espeak-ng-data libespeak-ng-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
 )
