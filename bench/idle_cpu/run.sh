@@ -64,5 +64,5 @@ for i in "${!pids[@]}"; do used[$i]=$(( $(ticks "${pids[$i]}") - before[$i] )); 
 for i in "${!pids[@]}"; do
   awk -v n="${names[$i]}" -v d="${used[$i]}" -v f="${used[2]}" -v hz="$hz" -v s="$seconds" \
     'BEGIN { printf "%-18s %6.2f s CPU in %d s = %.3f %% of one core, %s x the Qt floor\n",
-             n, d / hz, s, 100 * d / hz / s, f > 0 ? sprintf("%.2f", d / f) : "n/a" }'
+             n, d / hz, s, 100 * d / hz / s, (f > 0 ? sprintf("%.2f", d / f) : "n/a") }'
 done
