@@ -155,6 +155,22 @@ TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
   EXPECT_GT(Ms(Say(player, a)), a.ms - 320) << "heard again";
 }
 
+// Play() holds the window while it runs: a clip of 40 s is cut after 30 s.
+TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
+  constexpr int kRate = 8000;
+  const std::string path = dir_ / "long.wav";
+  ASSERT_TRUE(testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1,
+                                 testkit::Tones(40 * kRate, 1, kRate)));
+  PulseClipPlayer player;
+  ASSERT_TRUE(player.Open(path));
+  const auto t0 = Clock::now();
+  player.Play();
+  const double took = Ms(Clock::now() - t0);
+  player.Close();
+  EXPECT_GT(took, 29000) << "played to its 30th second";
+  EXPECT_LT(took, 31000) << "cut at 30 s";
+}
+
 TEST_F(PulsePlayerTest, OneStreamServesConsecutiveClipsAndIsClosedWhenIdle) {
   const Clip a = MakeClip("a.wav", 4, 300), b = MakeClip("b.wav", 5, 300),
              c = MakeClip("c.wav", 6, 300);
