@@ -101,17 +101,23 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
 
   // Started at 08:14:50 on the wall clock, which then runs at its own pace;
   // the monotonic clock stays real.
+  // A sanitizer build must accept a library preloaded ahead of its runtime.
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string kv = *e;
+    if (kv.rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan += ":" + kv.substr(13);
+      continue;
+    }
     if (kv.rfind("QT_QPA_PLATFORM=", 0) == 0 || kv.rfind("LD_PRELOAD=", 0) == 0) continue;
     env.push_back(kv);
   }
+  env.push_back(asan);
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("LD_PRELOAD=" + faketime);
   env.push_back("FAKETIME=@2026-03-10 08:14:50");
   env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
   std::vector<char*> envp;
   for (auto& kv : env) envp.push_back(kv.data());
   envp.push_back(nullptr);
