@@ -243,7 +243,8 @@ TEST_F(PulsePlayerTest, StopFromAnotherThreadEndsPlaySoonAndTheNextClipStillPlay
   EXPECT_LT(took, 600);
 
   Say(player, next);
-  std::this_thread::sleep_for(milliseconds(200));
+  // Play returns once the clip is queued; what is queued plays out first.
+  std::this_thread::sleep_for(milliseconds(800));
   const auto rec = pulse_->StopRecording();
   testkit::ClipMatch m = testkit::FindClip(rec, longer.mono, pulse_->rate(), 0);
   ASSERT_TRUE(m.found());
