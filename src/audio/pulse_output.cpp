@@ -23,9 +23,11 @@ constexpr pa_usec_t kAnswerTimeout = 200 * PA_USEC_PER_MSEC;
 // soon after, cost nothing.
 constexpr pa_usec_t kRetryBackoff = 2000 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRetryBackoffMax = 60000 * PA_USEC_PER_MSEC;
-// While it plays, the server asks for more every few tens of ms; asking for
-// nothing for this long means it is stuck.
-constexpr pa_usec_t kStallTimeout = kAnswerTimeout;
+// A full buffer plays for kTargetLatency before the server must ask for
+// more; asking for nothing for an answer's time beyond that means it is
+// stuck. Of this wait only kAnswerTimeout is lost: the rest is audio that a
+// live server would have been playing meanwhile.
+constexpr pa_usec_t kStallTimeout = kTargetLatency + kAnswerTimeout;
 // Only about kTargetLatency is ever queued; waiting for it to play out
 // never takes longer than this, whatever the server reports.
 constexpr pa_usec_t kDrainTimeout = kTargetLatency + 300 * PA_USEC_PER_MSEC;

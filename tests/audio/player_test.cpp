@@ -129,8 +129,9 @@ TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
 }
 
 // A server that is there but does not answer (stopped): the first clip of an
-// utterance waits a short while, the rest of it and the next utterances
-// soon after cost nothing, and once the server answers again it is heard.
+// utterance waits a short while (with a stream open, for its queued audio
+// as well), the rest of it and the next utterances soon after cost nothing,
+// and once the server answers again it is heard.
 TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
   const Clip a = MakeClip("a.wav", 11, 300);
   struct Paused {
@@ -147,7 +148,7 @@ TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
     for (int utterance = 0; utterance < 2; ++utterance) {
       const auto t0 = Clock::now();
       for (int clip = 0; clip < 5; ++clip) Say(player, a);
-      EXPECT_LT(Ms(Clock::now() - t0), utterance == 0 ? 450 : 50)
+      EXPECT_LT(Ms(Clock::now() - t0), utterance > 0 ? 50 : streamOpen ? 650 : 400)
           << (streamOpen ? "stream open" : "stream closed") << ", utterance " << utterance;
     }
   }
