@@ -21,7 +21,7 @@ TEST_PACKAGES=(
   libgtest-dev
   pulseaudio pulseaudio-utils
   xvfb xauth x11-apps x11-utils libx11-dev
-  sox
+  sox faketime
   xdotool desktop-file-utils appstream
 )
 

@@ -11,6 +11,9 @@ namespace {
 // Decoded per step: a few ms of audio, so no more of the file than this is
 // ever held in memory.
 constexpr std::int64_t kBlockFrames = 1024;
+// Play() blocks the window while it runs: a clip longer than any spoken word
+// by far is cut here rather than holding the clock for hours.
+constexpr std::int64_t kMaxClipSeconds = 30;
 
 }  // namespace
 
@@ -32,9 +35,11 @@ void PulseClipPlayer::Play() {
   if (!output_.Prepare(decoder_.info().rate, channels)) return;  // no server: go on silently
   std::vector<float> block(static_cast<std::size_t>(kBlockFrames * channels));
   std::int64_t have = 0, done = 0;
+  std::int64_t left = kMaxClipSeconds * decoder_.info().rate;
   while (!stop_) {
     if (done == have) {
-      have = decoder_.Read(block.data(), kBlockFrames);
+      have = decoder_.Read(block.data(), std::min(kBlockFrames, left));
+      left -= have;
       done = 0;
       played_ = have == 0;
       if (have == 0) break;

@@ -10,8 +10,8 @@ namespace zuno {
 
 // Plays clips through PulseAudio, one stream shared by consecutive clips so
 // an utterance sounds as one. Play() returns once the clip's last samples
-// are queued, i.e. within about one buffer (~25 ms) of its audible end, so
-// the next clip follows without a gap. Stop() may be called from another
+// are queued, i.e. within about one buffer (~250 ms) of its audible end, so
+// the next clip follows without a gap. A clip is cut after 30 s. Stop() may be called from another
 // thread to cut a Play() short; it never flushes what is already queued.
 class PulseClipPlayer : public ClipPlayer {
  public:

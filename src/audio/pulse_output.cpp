@@ -6,23 +6,32 @@
 namespace zuno {
 namespace {
 
-// Small enough that Play() returns close to the clip's audible end (Play
-// returns once the last block is queued), large enough not to underrun on a
-// busy desktop.
-constexpr pa_usec_t kTargetLatency = 25 * PA_USEC_PER_MSEC;
+// What the server holds ahead of the sink. The clips are small, so a
+// generous buffer costs little memory, and it rides out a writer that a
+// loaded machine leaves unscheduled for a while: every clip sounds whole.
+// Play() returns once the last block is queued, about this long before the
+// clip's audible end, and the next clip queues right behind it.
+constexpr pa_usec_t kTargetLatency = 250 * PA_USEC_PER_MSEC;
 // A clock speaks a few clips, then is quiet for minutes: do not hold a
 // stream (and keep the sink awake) in between.
 constexpr pa_usec_t kIdleClose = 800 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kConnectTimeout = 1000 * PA_USEC_PER_MSEC;
-// After a failed connection, speaking goes on silently; try again later
-// rather than paying for another attempt on every clip.
+// A local server answers in a few ms; one that has not answered in this
+// long is stuck (stopped, swapped out) and the utterance goes on silently.
+constexpr pa_usec_t kAnswerTimeout = 200 * PA_USEC_PER_MSEC;
+// After a failure, no attempt before this long (doubling up to the
+// maximum while failures go on), so the rest of the utterance, and the ones
+// soon after, cost nothing.
 constexpr pa_usec_t kRetryBackoff = 2000 * PA_USEC_PER_MSEC;
-// The server took nothing for this long: it is stuck, give up on the stream.
-constexpr pa_usec_t kStallTimeout = 2000 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRetryBackoffMax = 60000 * PA_USEC_PER_MSEC;
+// A full buffer plays for kTargetLatency before the server must ask for
+// more; asking for nothing for an answer's time beyond that means it is
+// stuck. Of this wait only kAnswerTimeout is lost: the rest is audio that a
+// live server would have been playing meanwhile.
+constexpr pa_usec_t kStallTimeout = kTargetLatency + kAnswerTimeout;
 // Only about kTargetLatency is ever queued; waiting for it to play out
 // never takes longer than this, whatever the server reports.
-constexpr pa_usec_t kDrainTimeout = 500 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kTimingTimeout = 200 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kDrainTimeout = kTargetLatency + 300 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kTimingTimeout = kAnswerTimeout;
 // Slack on the server's latency figure before a played-out stream closes.
 constexpr pa_usec_t kLatencyMargin = 5 * PA_USEC_PER_MSEC;
 // An idle stream ended long ago; its drain is a courtesy, not waited for
@@ -79,7 +88,9 @@ bool PulseOutput::Prepare(int rate, int channels) {
       DrainAndCloseStream();  // the previous clip must still be heard to its end
     }
     ok = stream_ != nullptr || OpenStream(rate, channels);
+    if (!ok) GiveUp();
   }
+  if (ok) backoff_ = 0;
   playing_ = ok;
   pa_threaded_mainloop_unlock(loop_);
   return ok;
@@ -103,7 +114,7 @@ std::size_t PulseOutput::WaitWritable(const std::atomic<bool>& stop) {
     if (stop.load()) {
       frames = 0;  // what is queued still plays out; nothing is flushed
     } else if (frames == 0) {
-      CloseStream();  // failed or stuck; the next Prepare starts afresh
+      GiveUp();  // failed or stuck; the next Prepare starts afresh, later
     }
   }
   pa_threaded_mainloop_unlock(loop_);
@@ -154,16 +165,21 @@ bool PulseOutput::ConnectContext() {
     ok = pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
          WaitFor([&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
                               pa_context_get_state(context_) == PA_CONTEXT_READY; },
-                 kConnectTimeout) &&
+                 kAnswerTimeout) &&
          pa_context_get_state(context_) == PA_CONTEXT_READY;
   }
   if (ok) idle_timer_ = pa_context_rttime_new(context_, PA_USEC_INVALID, OnIdle, this);
   if (!ok || idle_timer_ == nullptr) {
-    CloseContext();
-    retry_after_ = pa_rtclock_now() + kRetryBackoff;
+    GiveUp();
     return false;
   }
   return true;
+}
+
+void PulseOutput::GiveUp() {
+  CloseContext();
+  backoff_ = backoff_ == 0 ? kRetryBackoff : std::min(2 * backoff_, kRetryBackoffMax);
+  retry_after_ = pa_rtclock_now() + backoff_;
 }
 
 bool PulseOutput::OpenStream(int rate, int channels) {
@@ -191,7 +207,7 @@ bool PulseOutput::OpenStream(int rate, int channels) {
       pa_stream_connect_playback(stream_, nullptr, &attr, kFlags, nullptr, nullptr) >= 0 &&
       WaitFor([&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||
                            pa_stream_get_state(stream_) == PA_STREAM_READY; },
-              kConnectTimeout) &&
+              kAnswerTimeout) &&
       pa_stream_get_state(stream_) == PA_STREAM_READY;
   if (!ok) CloseStream();
   return ok;

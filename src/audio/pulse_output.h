@@ -10,7 +10,9 @@ namespace zuno {
 // across consecutive clips of the same format, so clip k+1 is queued right
 // behind clip k and they join without a gap; it is reopened only when the
 // format changes, and drained and closed after a short idle time. Every wait
-// is bounded, so a missing or stuck server never hangs the caller.
+// is bounded, so a missing or stuck server never hangs the caller, and after
+// a failure no attempt is made for a while (backing off), so a server that
+// does not answer costs one short wait per utterance at most.
 //
 // Prepare/WaitWritable/Write/FinishClip are called by the one thread that
 // plays; Interrupt may be called from any thread.
@@ -39,6 +41,9 @@ class PulseOutput {
 
  private:
   bool ConnectContext();
+  // The server did not answer: drop the connection and make no new attempt
+  // for a while, longer after each failure in a row.
+  void GiveUp();
   bool OpenStream(int rate, int channels);
   // Lets everything queued be heard, then closes the stream; bounded.
   void DrainAndCloseStream();
@@ -63,6 +68,7 @@ class PulseOutput {
   pa_operation* drain_ = nullptr;  // an idle drain in flight
   pa_time_event* idle_timer_ = nullptr;
   pa_usec_t retry_after_ = 0;      // no new connection attempt before this
+  pa_usec_t backoff_ = 0;          // the wait after the last failure; 0 after a success
   bool playing_ = false;           // between Prepare and FinishClip
 };
 

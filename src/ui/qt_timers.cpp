@@ -2,16 +2,20 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <utility>
 
 namespace zuno::ui {
 
-QtTimers::QtTimers(Form& form, std::vector<Timer*> timers, QObject* parent)
-    : QObject(parent), form_(form) {
+QtTimers::QtTimers(Form& form, std::vector<Timer*> timers, QObject* parent, WallClock wall)
+    : QObject(parent), form_(form), wall_(std::move(wall)) {
+  if (!wall_) wall_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  mono_.start();
   for (Timer* t : timers) {
     Slot& s = slots_.emplace_back();
     s.timer = t;
     s.qt = new QTimer(this);
     s.qt->setTimerType(Qt::PreciseTimer);
+    s.qt->setSingleShot(true);
     connect(s.qt, &QTimer::timeout, this, [this, &s] { Fired(s); });
   }
   subscription_ = form_.Subscribe([this](const Control& c) { Observe(c); });
@@ -59,30 +63,26 @@ void QtTimers::Observe(const Control& c) {
 
 void QtTimers::Arm(Slot& s) {
   s.qt->stop();
-  if (!running_ || !s.enabled) return;
-  if (s.phase >= 0) {
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    s.targetMs = NextPhaseInstant(now, s.phase);
-    s.qt->setSingleShot(true);
-    s.qt->start(static_cast<int>(s.targetMs - now));
-  } else if (s.interval > 0) {
-    // An interval of 0 keeps a timer silent, as in the old toolkit.
-    s.qt->setSingleShot(false);
-    s.qt->start(s.interval);
-  }
+  // An interval of 0 keeps a timer silent, as in the old toolkit.
+  if (!running_ || !s.enabled || (s.phase < 0 && s.interval <= 0)) return;
+  s.wait = ArmTimer(s.interval, s.phase, wall_(), MonoMs());
+  Wait(s);
+}
+
+void QtTimers::Wait(Slot& s) {
+  const std::int64_t left = s.wait.monoDue - MonoMs();
+  s.qt->start(static_cast<int>(left > 0 ? left : 0));
 }
 
 void QtTimers::Fired(Slot& s) {
   if (!running_ || !s.enabled) return;
-  if (s.phase >= 0) {
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    // The wall clock may trail the monotonic one by a hair: wait the rest.
-    if (now < s.targetMs) return s.qt->start(static_cast<int>(s.targetMs - now));
-    // Armed before the handler runs: a handler that blocks past the next
-    // instant gets exactly one overdue tick, then the cadence resumes.
-    s.targetMs = NextPhaseInstant(now, s.phase);
-    s.qt->start(static_cast<int>(s.targetMs - now));
-  }
+  const TimerWake wake =
+      WakeTimer(s.wait, s.interval, s.phase, wall_(), MonoMs());
+  s.wait = wake.next;
+  // Armed before the handler runs: a handler that blocks past the next
+  // instant gets exactly one overdue tick, then the cadence resumes.
+  Wait(s);
+  if (!wake.tick) return;
   ++s.ticks;
   if (s.timer->tick) s.timer->tick();
 }

@@ -1,24 +1,30 @@
 #pragma once
-// Drives the model's timers with QTimers on the UI thread. A QTimer whose
-// tick fell due while a handler ran delivers it once afterwards, then resumes
-// its cadence, which is the rule the handlers are written for.
+// Drives the model's timers with single-shot QTimers on the UI thread. When
+// to wake and whether a wake is a tick is decided by the core's timer rule
+// (core/schedule/timer_step.h), the same rule the test harness runs on: a
+// tick that fell due while a handler ran is delivered once afterwards, then
+// the cadence resumes, and second-phased timers follow wall-clock jumps.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "core/app/controls.h"
+#include "core/schedule/timer_step.h"
 
 class QTimer;
 
 namespace zuno::ui {
 
-
 class QtTimers : public QObject {
   Q_OBJECT
  public:
-  QtTimers(Form& form, std::vector<Timer*> timers, QObject* parent = nullptr);
+  // The wall clock in epoch ms; the system's unless a test sets its own.
+  using WallClock = std::function<std::int64_t()>;
+  QtTimers(Form& form, std::vector<Timer*> timers, QObject* parent = nullptr, WallClock wall = {});
   ~QtTimers() override;
 
   // Counting starts now for every enabled timer (start-up has run and the
@@ -36,17 +42,21 @@ class QtTimers : public QObject {
     bool enabled = false;
     int interval = 0;
     int phase = -1;
-    std::int64_t targetMs = 0;  // the wall-clock instant a phased tick is due
+    TimerWait wait;
     long ticks = 0;
   };
   void Observe(const Control& c);
   void Arm(Slot& s);
   void Fired(Slot& s);
+  void Wait(Slot& s);
+  std::int64_t MonoMs() const { return mono_.elapsed(); }
 
   Form& form_;
   std::deque<Slot> slots_;
   int subscription_ = 0;
   bool running_ = false;
+  QElapsedTimer mono_;
+  WallClock wall_;
 };
 
 }  // namespace zuno::ui

@@ -73,15 +73,5 @@ TEST(Form, KnowsItsControlsInOrder) {
   EXPECT_EQ(b.Controls()[1], &b.label);
 }
 
-TEST(NextPhaseInstant, FallsPhaseMillisecondsPastASecond) {
-  struct Case {
-    std::int64_t now;
-    int phase;
-    std::int64_t next;
-  } cases[] = {{10'000, 5, 10'005}, {10'004, 5, 10'005}, {10'005, 5, 11'005}, {10'999, 5, 11'005},
-               {10'000, 0, 11'000}, {12'345, 500, 12'500}, {12'600, 500, 13'500}};
-  for (const Case& c : cases) EXPECT_EQ(NextPhaseInstant(c.now, c.phase), c.next) << c.now << "+" << c.phase;
-}
-
 }  // namespace
 }  // namespace zuno

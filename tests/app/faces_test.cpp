@@ -56,7 +56,7 @@ TEST(Faces, ClickingTheTimeShowsTheDialAndClickingTheDialShowsTheTime) {
   EXPECT_FALSE(h.frm.mnuDigital.Checked());
   EXPECT_TRUE(h.frm.lblAMPM.Visible());
   // The labels keep up while the dial shows.
-  h.RunFor(5000);
+  h.RunFor(5010);
   EXPECT_EQ(h.frm.lblTime.Caption(), "09:15:05");
   h.frm.Picture1.click();
   EXPECT_TRUE(h.frm.lblTime.Visible());

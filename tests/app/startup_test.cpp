@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/app/faces.h"
+
 #include "harness.h"
 
 namespace zuno::test {
@@ -77,8 +79,12 @@ TEST(StartUp, TimersRunAfterStartUp) {
   EXPECT_TRUE(h.frm.Timer2.Enabled());
   EXPECT_FALSE(h.frm.tmrAlarmInt.Enabled());
   EXPECT_FALSE(h.frm.tmrTest.Enabled());
-  h.RunFor(1000);
-  EXPECT_EQ(h.timers->Ticks(h.frm.Timer1), 10);
+  h.RunFor(3000);
+  // Once a second each, the display just ahead of the second tick.
+  EXPECT_EQ(h.timers->Ticks(h.frm.Timer1), 3);
+  EXPECT_EQ(h.timers->Ticks(h.frm.Timer2), 3);
+  EXPECT_EQ(h.frm.Timer1.SecondPhaseMs(), kDisplayTickPhaseMs);
+  EXPECT_LT(h.frm.Timer1.SecondPhaseMs(), h.frm.Timer2.SecondPhaseMs());
 }
 
 TEST(FileMenu, InfoBoxHasTitleIconAndThreeLines) {

@@ -81,7 +81,7 @@ const NoServerCase kCases[] = {
        ::setenv("PULSE_SERVER", ("unix:" + (d / "native")).c_str(), 1);
        return socket->ok();
      },
-     1500},
+     400},
 };
 
 void PrintTo(const NoServerCase& c, std::ostream* os) { *os << c.name; }

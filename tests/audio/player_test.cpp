@@ -119,12 +119,57 @@ TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
     ASSERT_EQ(rec[i], 0.0f) << "sound after the last clip at sample " << i;
 
   // Play blocks for about the clip's length: it returns once the clip's
-  // last samples are queued, i.e. within a couple of buffers of its end.
+  // last samples are queued, i.e. within the server's buffer (250 ms) and a
+  // little more of its end.
   const Clip* clips[] = {&a, &b, &c};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_GT(Ms(took[i]), clips[i]->ms - 60) << "clip " << i << " returned too early";
+    EXPECT_GT(Ms(took[i]), clips[i]->ms - 320) << "clip " << i << " returned too early";
     EXPECT_LT(Ms(took[i]), clips[i]->ms + 150) << "clip " << i << " returned too late";
   }
+}
+
+// A server that is there but does not answer (stopped): the first clip of an
+// utterance waits a short while (with a stream open, for its queued audio
+// as well), the rest of it and the next utterances soon after cost nothing,
+// and once the server answers again it is heard.
+TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
+  const Clip a = MakeClip("a.wav", 11, 300);
+  struct Paused {
+    e2e::PulseFixture& pulse;
+    explicit Paused(e2e::PulseFixture& p) : pulse(p) { pulse.PauseServer(true); }
+    ~Paused() { pulse.PauseServer(false); }
+  };
+  PulseClipPlayer player;
+  Say(player, a);
+  std::this_thread::sleep_for(milliseconds(100));
+  for (bool streamOpen : {true, false}) {
+    if (!streamOpen) std::this_thread::sleep_for(milliseconds(2500));  // idle close, backoff over
+    Paused paused(*pulse_);
+    for (int utterance = 0; utterance < 2; ++utterance) {
+      const auto t0 = Clock::now();
+      for (int clip = 0; clip < 5; ++clip) Say(player, a);
+      EXPECT_LT(Ms(Clock::now() - t0), utterance > 0 ? 50 : streamOpen ? 650 : 400)
+          << (streamOpen ? "stream open" : "stream closed") << ", utterance " << utterance;
+    }
+  }
+  std::this_thread::sleep_for(milliseconds(4500));  // past the doubled backoff
+  EXPECT_GT(Ms(Say(player, a)), a.ms - 320) << "heard again";
+}
+
+// Play() holds the window while it runs: a clip of 40 s is cut after 30 s.
+TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
+  constexpr int kRate = 8000;
+  const std::string path = dir_ / "long.wav";
+  ASSERT_TRUE(testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1,
+                                 testkit::Tones(40 * kRate, 1, kRate)));
+  PulseClipPlayer player;
+  ASSERT_TRUE(player.Open(path));
+  const auto t0 = Clock::now();
+  player.Play();
+  const double took = Ms(Clock::now() - t0);
+  player.Close();
+  EXPECT_GT(took, 29000) << "played to its 30th second";
+  EXPECT_LT(took, 31000) << "cut at 30 s";
 }
 
 TEST_F(PulsePlayerTest, OneStreamServesConsecutiveClipsAndIsClosedWhenIdle) {
@@ -142,7 +187,7 @@ TEST_F(PulsePlayerTest, OneStreamServesConsecutiveClipsAndIsClosedWhenIdle) {
   EXPECT_EQ(SinkInputs(), "") << "the stream should be closed after idling";
 
   Say(player, c);  // and a later utterance opens a new one
-  std::this_thread::sleep_for(milliseconds(200));
+  std::this_thread::sleep_for(milliseconds(500));  // c's queued tail plays out
   const auto rec = pulse_->StopRecording();
   const auto found = Find(rec, {&a, &b, &c});
   ASSERT_EQ(found.size(), 3u) << Describe(found);
@@ -199,7 +244,8 @@ TEST_F(PulsePlayerTest, StopFromAnotherThreadEndsPlaySoonAndTheNextClipStillPlay
   EXPECT_LT(took, 600);
 
   Say(player, next);
-  std::this_thread::sleep_for(milliseconds(200));
+  // Play returns once the clip is queued; what is queued plays out first.
+  std::this_thread::sleep_for(milliseconds(800));
   const auto rec = pulse_->StopRecording();
   testkit::ClipMatch m = testkit::FindClip(rec, longer.mono, pulse_->rate(), 0);
   ASSERT_TRUE(m.found());

@@ -235,6 +235,10 @@ void PulseFixture::KillServer() {
   pid_ = -1;
 }
 
+void PulseFixture::PauseServer(bool paused) {
+  if (pid_ > 0) ::kill(pid_, paused ? SIGSTOP : SIGCONT);
+}
+
 std::string PulseFixture::ServerLog() const {
   std::ifstream in(log_path_);
   std::ostringstream s;

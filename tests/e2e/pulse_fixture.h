@@ -43,6 +43,9 @@ class PulseFixture {
   // Kills the server at once, as a crash would (for tests of a server that
   // goes away under a client).
   void KillServer();
+  // Stops the server (SIGSTOP) or lets it go on: a server that is there but
+  // does not answer.
+  void PauseServer(bool paused);
 
  private:
   PulseFixture() = default;

@@ -82,7 +82,7 @@ TEST(AlarmSwitch, TextThatIsNoTimeOfDayKeepsTheAlarmOff) {
   }
 }
 
-TEST(Alarm, StartsWithinTheFirstElevenSecondsAndRestartsAtEachTick) {
+TEST(Alarm, StartsOnceAtTheFirstTickOfTheAlarmMinute) {
   ScheduleFixture s(7, 29, 58);
   SetAlarm(s.h, "7:30", true);
   std::vector<int> startSeconds;
@@ -91,10 +91,32 @@ TEST(Alarm, StartsWithinTheFirstElevenSecondsAndRestartsAtEachTick) {
     StartAlarm(s.h.z);
   };
   s.h.RunFor(20000);
-  EXPECT_EQ(startSeconds, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(startSeconds, (std::vector<int>{0}));
   EXPECT_TRUE(s.h.frm.cmdAlarmStop.Visible());
   const Button& stop = s.h.frm.cmdAlarmStop;
   EXPECT_EQ(std::tuple(stop.Left(), stop.Top(), stop.Width(), stop.Height()), std::tuple(0, 0, 2800, 2700));
+}
+
+// A thread kept busy past the minute's turn still starts the alarm at its
+// first tick within seconds 0-10, and only there.
+TEST(Alarm, ABusyThreadStartsItAtItsFirstTickWithinTheWindow) {
+  for (int busyUntil : {1, 4, 10}) {
+    ScheduleFixture s(7, 29, 59);
+    SetAlarm(s.h, "7:30", true);
+    std::vector<int> startSeconds;
+    s.h.frm.cmdAlarmTest.click = [&] {
+      startSeconds.push_back(s.h.clock.Now().second);
+      StartAlarm(s.h.z);
+    };
+    s.h.frm.tmrTest.SetInterval(900);  // a handler due at 7:29:59.9 that blocks
+    s.h.frm.tmrTest.tick = [&] {
+      s.h.frm.tmrTest.SetEnabled(false);
+      s.h.clock.Advance(100 + busyUntil * 1000 + 500);  // to 7:30:0b.5
+    };
+    s.h.frm.tmrTest.SetEnabled(true);
+    s.h.RunFor(20000);
+    EXPECT_EQ(startSeconds, (std::vector<int>{busyUntil})) << "busy until second " << busyUntil;
+  }
 }
 
 TEST(Alarm, AFirstTickAfterSecondTenMissesTheAlarmThatDay) {
@@ -153,25 +175,39 @@ TEST(Alarm, StopDuringAnAnnouncementEndsItAfterwards) {
   EXPECT_EQ(s.h.frm.alarmRings, 0);
 }
 
-TEST(Alarm, StopAtSecondFiveIsFollowedByANewStart) {
+TEST(Alarm, StopWithinTheAlarmMinuteHolds) {
+  for (int stopSecond : {3, 5, 9}) {
+    ScheduleFixture s(7, 29, 59);
+    SetAlarm(s.h, "7:30", true);
+    s.h.player.defaultLengthMs = 100;
+    s.h.RunFor(1000 + stopSecond * 1000 + 200);  // 7:30:0x.2
+    ASSERT_TRUE(s.h.frm.cmdAlarmStop.Visible()) << stopSecond;
+    s.h.frm.cmdAlarmStop.click();
+    const int rungBeforeStop = s.Announcements();
+    s.h.RunFor(70000);  // past the alarm minute
+    EXPECT_FALSE(s.h.frm.cmdAlarmStop.Visible()) << "stopped at second " << stopSecond;
+    EXPECT_FALSE(s.h.frm.tmrAlarmInt.Enabled());
+    EXPECT_EQ(s.Announcements(), rungBeforeStop) << "stopped at second " << stopSecond;
+  }
+}
+
+TEST(Alarm, RingsAgainTheNextDay) {
   ScheduleFixture s(7, 29, 59);
   SetAlarm(s.h, "7:30", true);
-  s.h.RunFor(5500);  // 7:30:04.5
+  s.h.player.defaultLengthMs = 100;
+  s.h.RunFor(4000);
   s.h.frm.cmdAlarmStop.click();
-  EXPECT_FALSE(s.h.frm.cmdAlarmStop.Visible());
-  s.h.RunFor(1000);
+  s.h.RunFor(24LL * 3600 * 1000 - 2500);  // 7:30:00.5 the next day
   EXPECT_TRUE(s.h.frm.cmdAlarmStop.Visible());
-  EXPECT_TRUE(s.h.frm.tmrAlarmInt.Enabled());
 }
 
 TEST(Soak, ThirtyDaysAtOneMinuteWithADailyAlarm) {
   ScheduleFixture s(0, 0, 30);
   s.h.frm.mnu1Min.click();
   SetAlarm(s.h, "7:30", true);
-  // Instant clips: the ticks at seconds 0 and 1 both announce, every minute.
-  // The alarm starts at 7:30:00 and again at each tick up to 7:30:10; its
-  // repeat tick, due in step with the second tick, rings once a second from
-  // 7:30:01, counts 21 from the last start (7:30:10) and stops at 7:30:30.
+  // Instant clips: one announcement every minute, however quick. The alarm
+  // starts once, at 7:30:00; its repeat tick rings once a second from
+  // 7:30:01, 21 times, and stops at 7:30:21.
   const size_t listSize = s.h.frm.cmbLanguage.List().size();
   long announcements = 0, alarmRings = 0;
   s.h.frm.tmrAlarmInt.tick = [&] {
@@ -184,8 +220,8 @@ TEST(Soak, ThirtyDaysAtOneMinuteWithADailyAlarm) {
     s.h.player.Take();
     ASSERT_FALSE(s.h.frm.cmdAlarmStop.Visible()) << day;
   }
-  EXPECT_EQ(alarmRings, 30L * 30);
-  EXPECT_EQ(announcements, 30L * (2 * 1440 + 30));
+  EXPECT_EQ(alarmRings, 30L * 21);
+  EXPECT_EQ(announcements, 30L * (1440 + 21));
   EXPECT_EQ(s.h.frm.cmbLanguage.List().size(), listSize);
   EXPECT_EQ(s.h.frm.curFolder, "V");
   EXPECT_EQ(s.h.frm.alarmRings, 0);

@@ -1,28 +1,24 @@
 #include "virtual_timers.h"
 
-#include <algorithm>
-
 namespace zuno::test {
 
 VirtualTimers::VirtualTimers(VirtualClock& clock, Form& form, std::vector<Timer*> timers)
     : clock_(clock), form_(form) {
-  for (Timer* t : timers) slots_.push_back({t});
+  for (Timer* t : timers) slots_.emplace_back().timer = t;
   subscription_ = form_.Subscribe([this](const Control& c) { Observe(c); });
 }
 
 VirtualTimers::~VirtualTimers() { form_.Unsubscribe(subscription_); }
 
-std::int64_t VirtualTimers::FirstDue(const Slot& s, std::int64_t from) const {
-  const int phase = s.timer->SecondPhaseMs();
-  return phase < 0 ? from + s.interval : NextPhaseInstant(from, phase);
-}
+void VirtualTimers::Arm(Slot& s) { s.wait = ArmTimer(s.interval, s.phase, clock_.Ms(), clock_.MonoMs()); }
 
 void VirtualTimers::Start() {
   running_ = true;
   for (Slot& s : slots_) {
     s.enabled = s.timer->Enabled();
     s.interval = s.timer->Interval();
-    if (s.enabled) s.due = FirstDue(s, clock_.Ms());
+    s.phase = s.timer->SecondPhaseMs();
+    if (s.enabled) Arm(s);
   }
 }
 
@@ -32,37 +28,35 @@ void VirtualTimers::Observe(const Control& c) {
     if (s.timer != &c) continue;
     const bool en = s.timer->Enabled();
     const int iv = s.timer->Interval();
-    // Switching on, or a new interval while on, restarts the count.
-    if (en && (!s.enabled || iv != s.interval)) {
-      s.interval = iv;
-      s.due = FirstDue(s, clock_.Ms());
-    }
+    const int ph = s.timer->SecondPhaseMs();
+    // Switching on, or a new cadence while on, restarts the count.
+    const bool restart = en && (!s.enabled || iv != s.interval || ph != s.phase);
     s.enabled = en;
     s.interval = iv;
+    s.phase = ph;
+    if (restart) Arm(s);
   }
 }
 
-void VirtualTimers::RunFor(std::int64_t ms) { RunUntil(clock_.Ms() + ms); }
+void VirtualTimers::RunFor(std::int64_t ms) { RunForMono(clock_.MonoMs() + ms); }
 
-void VirtualTimers::RunUntil(std::int64_t until) {
+void VirtualTimers::RunForMono(std::int64_t until) {
   ++depth_;
   while (running_) {
     Slot* next = nullptr;
     for (Slot& s : slots_)
       // An interval of 0 keeps a timer silent, as the toolkit does.
-      if (s.enabled && (s.interval > 0 || s.timer->SecondPhaseMs() >= 0) && (!next || s.due < next->due)) next = &s;
-    if (!next || next->due > until) break;
-    if (clock_.Ms() < next->due) clock_.SetMs(next->due);
-    const std::int64_t now = clock_.Ms();
-    // A late tick is delivered once; the next one follows a full interval on.
-    std::int64_t following = next->timer->SecondPhaseMs() >= 0 ? FirstDue(*next, now)
-                                                                : next->due + next->interval;
-    if (following <= now) following = now + next->interval;
-    next->due = following;
+      if (s.enabled && (s.interval > 0 || s.phase >= 0) && (!next || s.wait.monoDue < next->wait.monoDue))
+        next = &s;
+    if (!next || next->wait.monoDue > until) break;
+    if (clock_.MonoMs() < next->wait.monoDue) clock_.Advance(next->wait.monoDue - clock_.MonoMs());
+    const TimerWake wake = WakeTimer(next->wait, next->interval, next->phase, clock_.Ms(), clock_.MonoMs());
+    next->wait = wake.next;
+    if (!wake.tick) continue;
     ++next->ticks;
     if (next->timer->tick) next->timer->tick();
   }
-  if (depth_ == 1 && clock_.Ms() < until) clock_.SetMs(until);
+  if (depth_ == 1 && clock_.MonoMs() < until) clock_.Advance(until - clock_.MonoMs());
   --depth_;
 }
 

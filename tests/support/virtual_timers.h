@@ -2,12 +2,14 @@
 // Runs the window's timers in virtual time with the toolkit's rules: one
 // handler at a time; a tick that fell due while a handler ran is delivered
 // once afterwards, then the cadence resumes; ticks missed while a timer was
-// off are not made up.
+// off are not made up. Waits run on the clock's monotonic time; when to wake
+// and whether to tick is decided by the same rule the Qt driver uses.
 
 #include <cstdint>
 #include <vector>
 
 #include "core/app/controls.h"
+#include "core/schedule/timer_step.h"
 #include "virtual_clock.h"
 
 namespace zuno::test {
@@ -19,25 +21,26 @@ class VirtualTimers {
 
   // Starts counting for every enabled timer, from now (the window is shown).
   void Start();
-  // Delivers every tick due up to clock + ms, then leaves the clock there
-  // (or later, if a handler ran past it).
+  // Delivers every tick due in the next ms of passing time, then leaves the
+  // clock there (or later, if a handler ran past it).
   void RunFor(std::int64_t ms);
-  void RunUntil(std::int64_t ms);
   // Delivers the ticks already due (used while a modal box is open).
-  void RunDue() { RunUntil(clock_.Ms()); }
+  void RunDue() { RunForMono(clock_.MonoMs()); }
   // Ticks delivered per timer since Start.
   long Ticks(const Timer& t) const;
   void Stop() { running_ = false; }
 
  private:
   struct Slot {
-    Timer* timer;
+    Timer* timer = nullptr;
     bool enabled = false;
     int interval = 0;
-    std::int64_t due = 0;
+    int phase = -1;
+    TimerWait wait;
     long ticks = 0;
   };
-  std::int64_t FirstDue(const Slot& s, std::int64_t from) const;
+  void RunForMono(std::int64_t untilMono);
+  void Arm(Slot& s);
   void Observe(const Control& c);
 
   VirtualClock& clock_;

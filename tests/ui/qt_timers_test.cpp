@@ -110,12 +110,48 @@ TEST(QtTimers, PhasedTicksAndOneCatchUp) {
   EXPECT_LT(at[2] - at[1], 1000);
 }
 
+// The wall clock set while a phased timer waits: it ticks on within about a
+// second, once, and then keeps to the phase of the new time.
+TEST(QtTimers, PhasedTimerFollowsAWallClockJump) {
+  struct Case {
+    const char* what;
+    std::int64_t jumpMs;
+  };
+  for (Case c : {Case{"back an hour", -3'600'000}, Case{"forward three hours", 10'800'000},
+                 Case{"back 1.5 s", -1500}}) {
+    TimerForm f;
+    const int phase = 250;
+    f.a.SetInterval(1000);
+    f.a.SetSecondPhaseMs(phase);
+    f.a.SetEnabled(true);
+    std::int64_t offset = 0;
+    QtTimers timers(f, {&f.a}, nullptr, [&] { return QDateTime::currentMSecsSinceEpoch() + offset; });
+    QElapsedTimer mono;
+    std::vector<std::int64_t> wallAt, monoAt;
+    f.a.tick = [&] {
+      wallAt.push_back(QDateTime::currentMSecsSinceEpoch() + offset);
+      monoAt.push_back(mono.elapsed());
+      if (wallAt.size() == 1) offset = c.jumpMs;
+    };
+    mono.start();
+    timers.Start();
+    while (wallAt.size() < 3 && mono.elapsed() < 5000) QTest::qWait(10);
+    ASSERT_EQ(wallAt.size(), 3u) << c.what;
+    EXPECT_LT(monoAt[1] - monoAt[0], 1100) << c.what << ": no waiting out the jump";
+    EXPECT_GE(monoAt[2] - monoAt[1], 200) << c.what << ": no burst";
+    EXPECT_GE(wallAt[2] % 1000, phase) << c.what;
+    EXPECT_LT(wallAt[2] % 1000, phase + 60) << c.what;
+  }
+}
+
 TEST(QtTimers, EndStopsTheClocksTimers) {
   zuno::test::Harness h;
   QtTimers timers(h.frm, {&h.frm.Timer1, &h.frm.Timer2, &h.frm.tmrAlarmInt, &h.frm.tmrTest});
   h.Start();
   timers.Start();
-  QTest::qWait(350);
+  QElapsedTimer clock;
+  clock.start();
+  while (timers.Ticks(h.frm.Timer1) < 2 && clock.elapsed() < 3000) QTest::qWait(10);
   const long ticks = timers.Ticks(h.frm.Timer1);
   EXPECT_GE(ticks, 2);
   h.z.End();

@@ -130,7 +130,7 @@ TEST(ContinuousTest, MinutesSpeakSixtyTimesThenEverythingIsRestored) {
   EXPECT_EQ(clips[9], "10");
   EXPECT_EQ(clips[10], "00m");
   EXPECT_EQ(shown[0], "hh:01");
-  t.h.RunFor(100);
+  t.h.RunFor(1000);  // the display tick's next turn of the second
   EXPECT_EQ(t.h.frm.lblAMPM.Caption(), "PM");  // the display is live again
 }
 

@@ -267,14 +267,6 @@ class Timer : public Control {
   int phase_ = -1;
 };
 
-// The first instant after nowMs (epoch ms) that lies phaseMs past a whole
-// wall-clock second: where a second-phased timer ticks next.
-inline std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs) {
-  std::int64_t next = (nowMs / 1000) * 1000 + phaseMs;
-  while (next <= nowMs) next += 1000;
-  return next;
-}
-
 class MenuItem : public Control {
  public:
   using Control::Control;

@@ -11,6 +11,7 @@ namespace zuno {
 
 void ConnectFaces(Zuno& z) {
   frmZUNO& f = z.frm;
+  f.Timer1.SetSecondPhaseMs(kDisplayTickPhaseMs);
   f.Timer1.tick = [&z] { DisplayTick(z); };
   f.mnuDigital.click = [&z] { ShowDigital(z); };
   f.Picture1.click = [&z] { ShowDigital(z); };
@@ -18,6 +19,8 @@ void ConnectFaces(Zuno& z) {
   f.lblTime.click = [&z] { ShowAnalog(z); };
 }
 
+// Once a second at the turn, and once more at once after a handler that
+// blocked past a turn (speech), so the display catches up as speech ends.
 void DisplayTick(Zuno& z) {
   frmZUNO& f = z.frm;
   f.clockText = MakeTimeText(f, TimeOfDay(z.os.clock.Now()));

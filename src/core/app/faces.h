@@ -5,6 +5,10 @@ namespace zuno {
 
 class Zuno;
 
+// The display tick falls this many ms after each wall-clock second turns,
+// ahead of the second tick, so whatever speaks reads the new second.
+inline constexpr int kDisplayTickPhaseMs = 1;
+
 void ConnectFaces(Zuno& z);
 void DisplayTick(Zuno& z);  // Timer1
 void ShowDigital(Zuno& z);

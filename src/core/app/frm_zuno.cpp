@@ -126,7 +126,7 @@ frmZUNO::frmZUNO() {
   mmctlWavFile.Move(6000, 1440, 405, 660);
   mmctlWavFile.SetVisible(false);
 
-  Timer1.SetInterval(100);
+  Timer1.SetInterval(1000);
   Timer1.SetEnabled(true);
   Timer2.SetInterval(1000);
   Timer2.SetEnabled(true);

@@ -104,6 +104,10 @@ class frmZUNO : public Form {
   std::int16_t announceMinutes = 0;
   std::string alarmTime;
   std::int16_t alarmRings = 0;
+  // The second tick's memory, as minutes since 1970-01-01 00:00 local (-1:
+  // none yet): the minute it last announced and the one it last started the
+  // alarm in, so neither happens twice in one minute.
+  std::int64_t announcedMinute = -1, alarmStartMinute = -1;
   std::string testSavedFolder;
   std::int16_t testAnswer = 0, testStep = 0, testLimit = 0;
   std::int16_t dialX = 0, dialY = 0;

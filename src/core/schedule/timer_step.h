@@ -1,0 +1,43 @@
+#pragma once
+// When a window timer ticks next. The Qt driver and the harness's virtual
+// timers both ask this, so the program and its tests keep the same rules:
+// one handler at a time, one overdue tick after a handler that blocked, no
+// ticks made up for a span the timer was off, and second-phased timers that
+// follow the wall clock through jumps without waiting them out.
+
+#include <cstdint>
+
+namespace zuno {
+
+// The first instant after nowMs (epoch ms) that lies phaseMs past a whole
+// wall-clock second: where a second-phased timer ticks next.
+std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs);
+
+// Wall and monotonic clocks disagreeing by more than this mean the wall
+// clock was set (by hand, NTP, a resume): phased timers re-arm from it.
+inline constexpr std::int64_t kWallJumpMs = 1000;
+
+// One armed wait: the monotonic instant the driver wakes, and for a phased
+// timer the wall-clock instant that wake stands for.
+struct TimerWait {
+  std::int64_t monoDue = 0;
+  std::int64_t wallDue = 0;
+};
+
+// What a timer of this interval (ms) and phase (ms past the second, or -1
+// for a plain interval timer) waits for when switched on now.
+TimerWait ArmTimer(int intervalMs, int phaseMs, std::int64_t wallNow, std::int64_t monoNow);
+
+struct TimerWake {
+  bool tick = false;  // deliver a tick now
+  TimerWait next;     // then wait for this
+};
+
+// The driver woke (at or after `armed.monoDue`; a handler may have kept it
+// late). Decides whether this wake is a tick and what to wait for next; the
+// next wait is armed before the tick's handler runs, so a handler that
+// blocks past it gets exactly one overdue tick.
+TimerWake WakeTimer(const TimerWait& armed, int intervalMs, int phaseMs, std::int64_t wallNow,
+                    std::int64_t monoNow);
+
+}  // namespace zuno

@@ -1,0 +1,173 @@
+// The real zuno binary, started at a chosen wall time under libfaketime with
+// the demo English voice and interval "15min", on a recorded null sink: the
+// announcement of 08:15 is heard once, whole, and nothing follows it.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clip_locator.h"
+#include "fixtures/clip_writer.h"
+#include "fixtures/temp_dir.h"
+#include "harness.h"
+#include "pulse_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kFakeTimeLibs[] = {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                     "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                     "/usr/lib/faketime/libfaketime.so.1"};
+
+std::string FakeTimeLib() {
+  for (const char* p : kFakeTimeLibs)
+    if (std::filesystem::exists(p)) return p;
+  return "";
+}
+
+const std::string kSettings =
+    "*ClockType\r\nDigital\r\n*TimeInterval\r\n15min\r\n*EngloNEn\r\nEnglish\r\n"
+    "*Language\r\nEnglish\r\n*AlrmoN\r\noFF\r\n*AlmTim\r\n07:00\r\n";
+
+int ClipRate(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (f == nullptr) return 0;
+  sf_close(f);
+  return info.samplerate;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
+  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
+    GTEST_SKIP() << "no X display (scripts/test.sh runs the tests under xvfb-run)";
+  const std::string faketime = FakeTimeLib();
+  if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
+  zuno::testkit::TempDir dir;
+  ASSERT_EQ(std::system(("\"" ZUNO_VOICE_TOOL "\" make \"" + (dir / "English") +
+                         "\" --type En --lang en >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::ofstream(dir / "zuno01.ini", std::ios::binary) << kSettings;
+
+  // The clips the clock's speech rules choose for 08:15 with these settings.
+  std::vector<std::string> expected;
+  {
+    zuno::test::Harness h;
+    h.StartWith(kSettings);
+    h.clock.SetTime(8, 15, 0);
+    h.frm.cmdNowTime.click();
+    for (std::string p : h.player.opened) {
+      std::replace(p.begin(), p.end(), '\\', '/');
+      expected.push_back(dir / p);
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::vector<float>> clips;
+  for (const auto& p : expected) {
+    ASSERT_TRUE(std::filesystem::exists(p)) << p;
+    clips.push_back(zuno::testkit::DecodeAll(p));
+  }
+
+  std::string error;
+  auto pulse = zuno::e2e::PulseFixture::Start(&error, ClipRate(expected[0]));
+  ASSERT_NE(pulse, nullptr) << error;
+  ASSERT_TRUE(pulse->StartRecording(&error)) << error;
+
+  // Started at 08:14:50 on the wall clock, which then runs at its own pace;
+  // the monotonic clock stays real.
+  // A sanitizer build must accept a library preloaded ahead of its runtime.
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string kv = *e;
+    if (kv.rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan += ":" + kv.substr(13);
+      continue;
+    }
+    if (kv.rfind("QT_QPA_PLATFORM=", 0) == 0 || kv.rfind("LD_PRELOAD=", 0) == 0) continue;
+    env.push_back(kv);
+  }
+  env.push_back(asan);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("LD_PRELOAD=" + faketime);
+  env.push_back("FAKETIME=@2026-03-10 08:14:50");
+  env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+  std::vector<char*> envp;
+  for (auto& kv : env) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  std::string binary = ZUNO_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+  const std::string log = dir / "zuno.log", cwd = dir.path();
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) ::dup2(fd, 1), ::dup2(fd, 2);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv, envp.data());
+    ::_exit(127);
+  }
+  // To 08:15:14 or so: the announcement, and time for any repeat to show.
+  std::this_thread::sleep_for(24s);
+  int status = 0;
+  const bool exited = ::waitpid(pid, &status, WNOHANG) == pid;
+  ::kill(pid, SIGKILL);
+  if (!exited) ::waitpid(pid, nullptr, 0);
+  ASSERT_FALSE(exited) << "zuno ended early:\n" << ReadFile(log);
+  const auto rec = pulse->StopRecording();
+
+  std::vector<const std::vector<float>*> refs;
+  for (const auto& c : clips) refs.push_back(&c);
+  // The first clip where sound begins; each next one right behind the one
+  // before (the voice's clips may open with a few ms of near silence).
+  const int rate = pulse->rate();
+  std::vector<zuno::testkit::ClipMatch> found;
+  for (const auto* clip : refs) {
+    found.push_back(found.empty() ? zuno::testkit::FindClip(rec, *clip, rate, 0)
+                                  : zuno::testkit::SearchClip(rec, *clip, rate, found.back().end - rate / 100,
+                                                              found.back().end + rate * 3 / 10));
+    ASSERT_TRUE(found.back().found()) << expected[found.size() - 1] << " not heard; zuno said:\n"
+                                      << ReadFile(log);
+  }
+  for (std::size_t k = 0; k < found.size(); ++k)
+    EXPECT_TRUE(found[k].complete()) << expected[k] << ": whole " << found[k].whole << ", tail " << found[k].tail;
+  std::int64_t lastSound = -1;
+  for (std::int64_t i = found.back().end; i < static_cast<std::int64_t>(rec.size()); ++i)
+    if (std::fabs(rec[i]) > 1e-3f) lastSound = i;
+  EXPECT_EQ(lastSound, -1) << "sound " << 1000.0 * (lastSound - found.back().end) / pulse->rate()
+                           << " ms after the announcement: heard again";
+  // And nothing before it either.
+  for (std::int64_t i = 0; i < found.front().start; ++i)
+    ASSERT_LE(std::fabs(rec[i]), 1e-3f) << "sound before the announcement";
+}
+
+}  // namespace
