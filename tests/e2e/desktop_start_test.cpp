@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-// The rate the starter voices are made at, so the sink passes them through.
-constexpr int kRate = 22050;
 // Generous: the sanitizer build starts Qt slowly on a loaded machine.
 constexpr auto kWindowTimeout = seconds(30);
 
@@ -105,8 +103,14 @@ class DesktopStartTest : public ::testing::Test {
     fs::create_directory(runtime_);
     ::chmod(runtime_.c_str(), 0700);
 
+    // The sink runs at the English starter voice's rate, so it passes the
+    // clips through unresampled and they can be compared sample for sample.
+    int rate = 0;
+    for (const auto& clip : fs::directory_iterator(fs::path(prefix_) / "share/zuno/voices/English"))
+      if ((rate = testkit::ClipRate(clip.path().string())) > 0) break;
+    ASSERT_GT(rate, 0) << "no playable English starter clip";
     std::string error;
-    pulse_ = PulseFixture::Start(&error, kRate);
+    pulse_ = PulseFixture::Start(&error, rate);
     ASSERT_NE(pulse_, nullptr) << error;
   }
 
