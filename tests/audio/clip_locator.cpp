@@ -41,8 +41,13 @@ ClipMatch SearchClip(const std::vector<float>& rec, const std::vector<float>& cl
   m.start = best_at;
   m.end = best_at + len;
   m.whole = Correlation(rec, best_at, clip, 0, len);
-  const std::int64_t tail = std::min<std::int64_t>(len, rate / 50);
-  m.tail = Correlation(rec, best_at + len - tail, clip, len - tail, tail);
+  // The tail that tells a cut clip is the end of its sound: a clip may close
+  // with silence, which matches any silence.
+  std::int64_t soundEnd = len;
+  while (soundEnd > 0 && std::fabs(clip[soundEnd - 1]) <= kSilence) --soundEnd;
+  if (soundEnd == 0) soundEnd = len;
+  const std::int64_t tail = std::min<std::int64_t>(soundEnd, rate / 50);
+  m.tail = Correlation(rec, best_at + soundEnd - tail, clip, soundEnd - tail, tail);
   return m;
 }
 
@@ -52,10 +57,14 @@ ClipMatch FindClip(const std::vector<float>& rec, const std::vector<float>& clip
   std::int64_t onset = std::max<std::int64_t>(from, 0);
   while (onset < size && std::fabs(rec[onset]) <= kSilence) ++onset;
   if (onset >= size) return {};
-  // The first samples of a noise burst may be quiet, so the onset is only
-  // a hint: search a few ms around it.
+  // A clip may open below the silence threshold (a spoken word fades in), so
+  // its start lies that far before the onset; quiet first samples of a noise
+  // burst make the onset only a hint: search a few ms around it.
+  const auto len = static_cast<std::int64_t>(clip.size());
+  std::int64_t lead = 0;
+  while (lead < len && std::fabs(clip[lead]) <= kSilence) ++lead;
   const std::int64_t reach = rate / 200;
-  return SearchClip(rec, clip, rate, onset - reach, onset + reach);
+  return SearchClip(rec, clip, rate, onset - lead - reach, onset - lead + reach);
 }
 
 std::vector<ClipMatch> FindSequence(const std::vector<float>& rec,

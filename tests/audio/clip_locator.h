@@ -13,7 +13,7 @@ struct ClipMatch {
   std::int64_t start = -1;  // first sample of the clip in the recording
   std::int64_t end = -1;    // one past its last sample
   double whole = 0;         // 1.0 = identical up to gain over the whole clip
-  double tail = 0;          // the same over its last 20 ms
+  double tail = 0;          // the same over the last 20 ms of its sound
   bool found() const { return start >= 0; }
   bool complete(double at_least = 0.99) const {
     return found() && whole >= at_least && tail >= at_least;
