@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the real-audio tests (player, no server, Time button and real binary
-# on recorded null sinks) N times while every core is kept busy, and counts
+# Runs the real-audio and real-binary tests (player, no server, Time button,
+# the real binary, the desktop start, the voice tool's say)
+# on recorded null sinks N times while every core is kept busy, and counts
 # the runs that pass.
 #   bench/underruns/loaded_tests.sh [runs] [build dir]
 set -euo pipefail
@@ -20,7 +21,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$cores; [ "$jobs" -gt 8 ] && jobs=8
-pattern='PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard'
+pattern='PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.'
 passed=0
 for i in $(seq "$runs"); do
   if xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
