@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 namespace zuno::ui {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "core/schedule/timer_step.h"
 
 class QTimer;

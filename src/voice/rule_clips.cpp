@@ -3,9 +3,9 @@
 #include <memory>
 #include <set>
 
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "core/app/zuno.h"
-#include "core/languages/slot_table.h"
+#include "core/form/slot_table.h"
 #include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "core/speech/speak_time.h"

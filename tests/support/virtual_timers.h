@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "core/schedule/timer_step.h"
 #include "virtual_clock.h"
 

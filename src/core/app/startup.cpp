@@ -1,4 +1,4 @@
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
 #include "core/settings/settings_file.h"

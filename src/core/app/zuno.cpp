@@ -1,6 +1,6 @@
 #include "core/app/zuno.h"
 
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "core/app/file_menu.h"
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "core/app/frm_zuno.h"
-#include "core/languages/frm_lan_set.h"
+#include "core/form/frm_zuno.h"
+#include "core/form/frm_lan_set.h"
 #include "core/platform/clip_player.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_dialog.h"

@@ -1,7 +1,7 @@
 #include <chrono>
 
-#include "core/app/faces.h"
-#include "core/app/time_of_day.h"
+#include "core/faces/faces.h"
+#include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"

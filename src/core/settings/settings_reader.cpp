@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/app/faces.h"
-#include "core/app/time_of_day.h"
+#include "core/faces/faces.h"
+#include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/app/time_of_day.h"
+#include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/user_file.h"

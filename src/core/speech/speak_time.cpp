@@ -1,9 +1,9 @@
 #include "core/speech/speak_time.h"
 
-#include "core/app/rounding.h"
-#include "core/app/text.h"
-#include "core/app/time_of_day.h"
-#include "core/app/time_text.h"
+#include "core/form/rounding.h"
+#include "core/form/text.h"
+#include "core/form/time_of_day.h"
+#include "core/form/time_text.h"
 #include "core/app/zuno.h"
 #include "core/speech/clip_diagnostics.h"
 #include "core/speech/speech_types.h"

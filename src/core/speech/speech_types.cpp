@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app/text.h"
+#include "core/form/text.h"
 #include "core/app/zuno.h"
 #include "core/speech/speak_time.h"
 

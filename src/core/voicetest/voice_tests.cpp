@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app/text.h"
-#include "core/app/time_text.h"
+#include "core/form/text.h"
+#include "core/form/time_text.h"
 #include "core/app/zuno.h"
 #include "core/speech/speak_time.h"
 

@@ -1,4 +1,4 @@
-#include "core/speech/media_device.h"
+#include "core/form/media_device.h"
 
 #include "core/platform/file_dialog.h"
 

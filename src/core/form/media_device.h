@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "core/platform/clip_player.h"
 
 namespace zuno {

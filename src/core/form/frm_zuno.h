@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/app/control_array.h"
-#include "core/app/controls.h"
-#include "core/languages/slot_table.h"
-#include "core/speech/media_device.h"
+#include "core/form/control_array.h"
+#include "core/form/controls.h"
+#include "core/form/slot_table.h"
+#include "core/form/media_device.h"
 
 namespace zuno {
 

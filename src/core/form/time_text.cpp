@@ -1,11 +1,11 @@
-#include "core/app/time_text.h"
+#include "core/form/time_text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/app/frm_zuno.h"
-#include "core/app/rounding.h"
+#include "core/form/frm_zuno.h"
+#include "core/form/rounding.h"
 
 namespace zuno {
 namespace {

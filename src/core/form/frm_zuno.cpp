@@ -1,4 +1,4 @@
-#include "core/app/frm_zuno.h"
+#include "core/form/frm_zuno.h"
 
 #include <string>
 

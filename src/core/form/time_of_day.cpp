@@ -1,4 +1,4 @@
-#include "core/app/time_of_day.h"
+#include "core/form/time_of_day.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 
 #include <cstdio>
 
-#include "core/app/rounding.h"
-#include "core/app/text.h"
-#include "core/app/time_text.h"
+#include "core/form/rounding.h"
+#include "core/form/text.h"
+#include "core/form/time_text.h"
 #include "core/app/zuno.h"
 
 namespace zuno {
