@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/form/common_dialog.h"
 #include "core/form/control_array.h"
 #include "core/form/controls.h"
 #include "core/form/slot_table.h"

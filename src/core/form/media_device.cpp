@@ -1,7 +1,5 @@
 #include "core/form/media_device.h"
 
-#include "core/platform/file_dialog.h"
-
 namespace zuno {
 
 void MediaDevice::SetCommand(const std::string& command) {
@@ -24,12 +22,6 @@ void MediaDevice::SetCommand(const std::string& command) {
     open_ = false;
     mode_ = kModeNotOpen;
   }
-}
-
-void CommonDialog::ShowOpen() {
-  if (!dialog_) return;
-  std::string chosen = dialog_->ShowOpen(filter, filterIndex);
-  if (!chosen.empty()) fileName = chosen;
 }
 
 }  // namespace zuno

@@ -44,20 +44,4 @@ class MediaDevice : public Placed {
   bool open_ = false;
 };
 
-// The file-open dialog control.
-class FileDialog;
-class CommonDialog : public Control {
- public:
-  using Control::Control;
-  void AttachDialog(FileDialog* d) { dialog_ = d; }
-  std::string filter;
-  int filterIndex = 1;
-  std::string fileName;
-  // Shows the dialog; on cancel fileName keeps what it held.
-  void ShowOpen();
-
- private:
-  FileDialog* dialog_ = nullptr;
-};
-
 }  // namespace zuno
