@@ -47,7 +47,4 @@ class Zuno {
   bool ended_ = false;
 };
 
-// The application title that boxes without a title of their own carry.
-inline constexpr const char* kAppTitle = "ZUNO105";
-
 }  // namespace zuno

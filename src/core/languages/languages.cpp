@@ -1,6 +1,7 @@
 #include "core/languages/languages.h"
 
 #include "core/app/zuno.h"
+#include "core/form/app_title.h"
 
 namespace zuno {
 

@@ -1,7 +1,8 @@
 #include <string>
 
-#include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
+#include "core/form/app_title.h"
+#include "core/form/time_of_day.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/user_file.h"
 
