@@ -7,14 +7,14 @@ namespace zuno {
 namespace {
 
 void BirthdayGreeting(Zuno& z) {
-  const LocalTime now = z.os.clock.Now();
+  const LocalTime now = z.platform.clock.Now();
   if (now.month != 1 || now.day != 23) return;
   MessageBox box;
   box.text = "It is Vobbi's birthday, today.";
   box.title = "ZUNO ver 1.04";
   box.icon = BoxIcon::Information;
   box.buttons = BoxButtons::Ok;
-  z.os.boxes.Show(box);
+  z.platform.boxes.Show(box);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 namespace zuno {
 
-Zuno::Zuno(const Platform& platform) : os(platform) {
-  frm.mmctlWavFile.AttachPlayer(&os.player);
-  frm.cmndlgWavFile.AttachDialog(&os.fileDialog);
+Zuno::Zuno(const Platform& outside) : platform(outside) {
+  frm.mmctlWavFile.AttachPlayer(&platform.player);
+  frm.cmndlgWavFile.AttachDialog(&platform.fileDialog);
   ConnectFileMenu(*this);
   ConnectSpeech(*this);
   ConnectFaces(*this);

@@ -15,6 +15,7 @@
 
 namespace zuno {
 
+// The outside world the clock uses, each seam injected by whoever starts it.
 struct Platform {
   Clock& clock;
   ClipPlayer& player;
@@ -31,7 +32,7 @@ class Zuno {
 
   frmZUNO frm;
   frmLanSet lanSet;
-  Platform os;
+  Platform platform;
   // The settings file, in the directory the clock was started from.
   std::string settingsFile = "zuno01.ini";
 

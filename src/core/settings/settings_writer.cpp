@@ -60,7 +60,7 @@ bool SaveSettings(Zuno& z) {
   box.icon = BoxIcon::Warning;
   box.text = "The settings could not be saved to " + name + ":\r" + written.error + "\r" +
              (written.oldKept ? "The file keeps the settings it had." : "The file could not be put back as it was.");
-  z.os.boxes.Show(box);
+  z.platform.boxes.Show(box);
   return false;
 }
 

@@ -57,7 +57,7 @@ void ReportClip(Zuno& z, const std::string& hourMessage) {
   MessageBox box;
   box.text = message;
   box.title = kAppTitle;
-  z.os.boxes.Show(box);
+  z.platform.boxes.Show(box);
   f.mmctlWavFile.SetCommand("STOP");
   f.mmctlWavFile.SetCommand("CLOSE");
 }

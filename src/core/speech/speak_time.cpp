@@ -35,7 +35,7 @@ void ConnectSpeech(Zuno& z) {
   ConnectClipDiagnostics(z);
 }
 
-void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.os.clock.Now())); }
+void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.platform.clock.Now())); }
 
 void AlarmTimeCommand(Zuno& z) {
   const std::string typed = z.frm.txtAlarmTime.Text();
@@ -49,7 +49,7 @@ void ResolveRandom(Zuno& z) {
   if (f.curFolder != "Random") return;
   const int n = f.cmbLanguage.ListCount();
   if (n == 0) return;
-  const double r = z.os.random.Next();
+  const double r = z.platform.random.Next();
   long i = RoundHalfEven(r * (n - 1.5));
   if (i < 0) i = 0;  // only for a source outside [0, 1)
   if (i >= n) i = n - 1;

@@ -53,7 +53,7 @@ int Ask(Zuno& z, const char* title) {
   box.title = title;
   box.buttons = BoxButtons::YesNoCancel;
   box.defaultAnswer = kAnswerYes;
-  return z.os.boxes.Show(box);
+  return z.platform.boxes.Show(box);
 }
 
 void Step(Zuno& z, Mode mode) {
