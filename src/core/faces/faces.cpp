@@ -4,6 +4,7 @@
 
 #include "core/form/rounding.h"
 #include "core/form/text.h"
+#include "core/form/time_of_day.h"
 #include "core/form/time_text.h"
 #include "core/app/zuno.h"
 

@@ -55,4 +55,10 @@ bool IsClockTime(const std::string& text) {
   return ParseTimeOfDay(text, h, m);
 }
 
+std::string TimeOfDay(const LocalTime& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
+  return buf;
+}
+
 }  // namespace zuno

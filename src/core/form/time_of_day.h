@@ -1,8 +1,10 @@
 #pragma once
-// Reading a typed text as a time of day, and the "hh:mm" form the alarm
-// and the settings file keep it in.
+// Time-of-day texts: reading a typed one, the "hh:mm" form the alarm and
+// the settings file keep, and the "hh:mm:ss" of a clock reading.
 
 #include <string>
+
+#include "core/platform/clock.h"
 
 namespace zuno {
 
@@ -16,5 +18,8 @@ std::string FormatHhMm(const std::string& text);
 // True for exactly "h:mm" or "hh:mm" naming a time of day: the forms whose
 // digits the speaking commands can cut out of the time text.
 bool IsClockTime(const std::string& text);
+
+// The local time of day as "hh:mm:ss".
+std::string TimeOfDay(const LocalTime& t);
 
 }  // namespace zuno

@@ -1,7 +1,6 @@
 #include "core/form/time_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/form/frm_zuno.h"
@@ -68,12 +67,6 @@ std::string MakeTimeText(frmZUNO& frm, const std::string& input) {
   SetHand(frm.Line1[1], frm.dialX, frm.dialY, 350, frm.minuteAngle);
   SetHand(frm.Line1[2], frm.dialX, frm.dialY, 350, frm.secondAngle);
   return text;
-}
-
-std::string TimeOfDay(const LocalTime& t) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
-  return buf;
 }
 
 }  // namespace zuno
