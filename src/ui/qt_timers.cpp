@@ -51,20 +51,20 @@ void QtTimers::Observe(const Control& c) {
     const bool en = s.timer->Enabled();
     const int iv = s.timer->Interval();
     const int ph = s.timer->SecondPhaseMs();
-    // Switching on, off, or a new cadence while on restarts the count;
-    // anything else leaves a running timer alone.
-    const bool restart = en != s.enabled || (en && (iv != s.interval || ph != s.phase));
+    const bool rearm = TimerRearms({s.enabled, s.interval, s.phase}, {en, iv, ph});
     s.enabled = en;
     s.interval = iv;
     s.phase = ph;
-    if (restart) Arm(s);
+    if (!en)
+      s.qt->stop();
+    else if (rearm)
+      Arm(s);
   }
 }
 
 void QtTimers::Arm(Slot& s) {
   s.qt->stop();
-  // An interval of 0 keeps a timer silent, as in the old toolkit.
-  if (!running_ || !s.enabled || (s.phase < 0 && s.interval <= 0)) return;
+  if (!running_ || !TimerRuns({s.enabled, s.interval, s.phase})) return;
   s.wait = ArmTimer(s.interval, s.phase, wall_(), MonoMs());
   Wait(s);
 }

@@ -29,12 +29,11 @@ void VirtualTimers::Observe(const Control& c) {
     const bool en = s.timer->Enabled();
     const int iv = s.timer->Interval();
     const int ph = s.timer->SecondPhaseMs();
-    // Switching on, or a new cadence while on, restarts the count.
-    const bool restart = en && (!s.enabled || iv != s.interval || ph != s.phase);
+    const bool rearm = TimerRearms({s.enabled, s.interval, s.phase}, {en, iv, ph});
     s.enabled = en;
     s.interval = iv;
     s.phase = ph;
-    if (restart) Arm(s);
+    if (rearm) Arm(s);
   }
 }
 
@@ -45,8 +44,7 @@ void VirtualTimers::RunForMono(std::int64_t until) {
   while (running_) {
     Slot* next = nullptr;
     for (Slot& s : slots_)
-      // An interval of 0 keeps a timer silent, as the toolkit does.
-      if (s.enabled && (s.interval > 0 || s.phase >= 0) && (!next || s.wait.monoDue < next->wait.monoDue))
+      if (TimerRuns({s.enabled, s.interval, s.phase}) && (!next || s.wait.monoDue < next->wait.monoDue))
         next = &s;
     if (!next || next->wait.monoDue > until) break;
     if (clock_.MonoMs() < next->wait.monoDue) clock_.Advance(next->wait.monoDue - clock_.MonoMs());

@@ -8,6 +8,12 @@ std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs) {
   return next;
 }
 
+bool TimerRuns(const TimerSetting& s) { return s.enabled && (s.intervalMs > 0 || s.phaseMs >= 0); }
+
+bool TimerRearms(const TimerSetting& was, const TimerSetting& now) {
+  return now.enabled && (!was.enabled || now.intervalMs != was.intervalMs || now.phaseMs != was.phaseMs);
+}
+
 TimerWait ArmTimer(int intervalMs, int phaseMs, std::int64_t wallNow, std::int64_t monoNow) {
   if (phaseMs < 0) return {monoNow + intervalMs, wallNow + intervalMs};
   const std::int64_t wallDue = NextPhaseInstant(wallNow, phaseMs);
