@@ -11,23 +11,28 @@ bool Fields(const std::string& text, std::vector<int>& out) {
   size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
   if (b == std::string::npos) return false;
   const std::string s = text.substr(b, e - b + 1);
-  int value = 0, digits = 0;
-  for (size_t i = 0; i <= s.size(); ++i) {
-    if (i == s.size() || s[i] == ':') {
-      if (digits == 0) return false;
-      out.push_back(value);
-      value = digits = 0;
-    } else if (s[i] >= '0' && s[i] <= '9' && digits < 2) {
-      value = value * 10 + (s[i] - '0');
-      ++digits;
-    } else {
-      return false;
-    }
+  size_t pos = 0;
+  for (;;) {
+    const ClockField f = ReadClockField(s, pos, 2);
+    if (f.digits == 0) return false;
+    out.push_back(f.value);
+    if (!f.colon) return pos == s.size();
   }
-  return true;
 }
 
 }  // namespace
+
+ClockField ReadClockField(const std::string& text, size_t& pos, int maxDigits) {
+  ClockField f;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && f.digits < maxDigits) {
+    f.value = f.value * 10 + (text[pos] - '0');
+    ++f.digits;
+    ++pos;
+  }
+  f.colon = pos < text.size() && text[pos] == ':';
+  if (f.colon) ++pos;
+  return f;
+}
 
 bool ParseTimeOfDay(const std::string& text, int& hour, int& minute) {
   std::vector<int> f;
@@ -47,12 +52,13 @@ std::string FormatHhMm(const std::string& text) {
 }
 
 bool IsClockTime(const std::string& text) {
-  const size_t colon = text.find(':');
-  if ((colon != 1 && colon != 2) || text.size() != colon + 3) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (i != colon && (text[i] < '0' || text[i] > '9')) return false;
-  int h = 0, m = 0;
-  return ParseTimeOfDay(text, h, m);
+  size_t pos = 0;
+  const ClockField h = ReadClockField(text, pos, 2);
+  if (h.digits == 0 || !h.colon) return false;
+  const ClockField m = ReadClockField(text, pos, 2);
+  if (m.digits != 2 || m.colon || pos != text.size()) return false;
+  int hour = 0, minute = 0;
+  return ParseTimeOfDay(text, hour, minute);
 }
 
 std::string TimeOfDay(const LocalTime& t) {

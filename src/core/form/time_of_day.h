@@ -8,6 +8,17 @@
 
 namespace zuno {
 
+// One field of an "h:mm[:ss]" text: the digits at pos, at most maxDigits of
+// them, and the ":" after them if there is one; pos moves past both. Every
+// reader of such texts walks them with this and applies its own rule to
+// what it found.
+struct ClockField {
+  int value = 0;
+  int digits = 0;
+  bool colon = false;
+};
+ClockField ReadClockField(const std::string& text, size_t& pos, int maxDigits);
+
 // "h:m" with one or two digits each, optionally ":s"; blanks around are
 // ignored. False for anything that is not a time of day.
 bool ParseTimeOfDay(const std::string& text, int& hour, int& minute);

@@ -5,21 +5,17 @@
 
 #include "core/form/frm_zuno.h"
 #include "core/form/rounding.h"
+#include "core/form/time_of_day.h"
 
 namespace zuno {
 namespace {
 
-// Reads the leading number of s; no digits reads as 0 and makes ok false.
+// The leading number of s, of up to four digits: no digits reads as 0 and
+// makes ok false.
 int Field(const std::string& s, size_t& pos, bool& ok) {
-  size_t start = pos;
-  int v = 0;
-  while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && pos - start < 4) {
-    v = v * 10 + (s[pos] - '0');
-    ++pos;
-  }
-  if (pos == start) ok = false;
-  if (pos < s.size() && s[pos] == ':') ++pos;
-  return v;
+  const ClockField f = ReadClockField(s, pos, 4);
+  if (f.digits == 0) ok = false;
+  return f.value;
 }
 
 std::string Tail(const std::string& s, size_t k) { return s.size() <= k ? s : s.substr(s.size() - k); }
