@@ -26,7 +26,7 @@ void DisplayTick(Zuno& z) {
   frmZUNO& f = z.frm;
   f.clockText = MakeTimeText(f, TimeOfDay(z.platform.clock.Now()));
   f.lblAMPM.SetCaption(Mid(f.clockText, 1, 2));
-  f.lblTime.SetCaption(f.clockText.size() > 8 ? f.clockText.substr(f.clockText.size() - 8) : f.clockText);
+  f.lblTime.SetCaption(Right(f.clockText, 8));
 }
 
 namespace {

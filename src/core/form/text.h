@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace zuno {
 
@@ -8,6 +9,11 @@ namespace zuno {
 inline std::string Mid(const std::string& s, size_t pos, size_t len) {
   if (pos < 1 || pos > s.size()) return "";
   return s.substr(pos - 1, len);
+}
+
+// The last len characters of s; all of s when it is shorter.
+inline std::string Right(std::string_view s, size_t len) {
+  return std::string(s.size() <= len ? s : s.substr(s.size() - len));
 }
 
 // The numeric value of a one-digit text, or -1.

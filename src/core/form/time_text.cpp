@@ -5,6 +5,7 @@
 
 #include "core/form/frm_zuno.h"
 #include "core/form/rounding.h"
+#include "core/form/text.h"
 #include "core/form/time_of_day.h"
 
 namespace zuno {
@@ -17,8 +18,6 @@ int Field(const std::string& s, size_t& pos, bool& ok) {
   if (f.digits == 0) ok = false;
   return f.value;
 }
-
-std::string Tail(const std::string& s, size_t k) { return s.size() <= k ? s : s.substr(s.size() - k); }
 
 void SetHand(Line& hand, int cx, int cy, double length, float angle) {
   const double a = static_cast<double>(angle);
@@ -40,17 +39,17 @@ std::string MakeTimeText(frmZUNO& frm, const std::string& input) {
   if (!ok || hour > 23) {  // the hands below still move to what was read
     text = "????????";
   } else if (hour == 0) {
-    text = "AM 12" + Tail(input, 6);
+    text = "AM 12" + Right(input, 6);
   } else if (hour <= 9) {
-    text = "AM 0" + Tail(input, 7);
+    text = "AM 0" + Right(input, 7);
   } else if (hour <= 11) {
-    text = "AM " + Tail(input, 8);
+    text = "AM " + Right(input, 8);
   } else if (hour == 12) {
-    text = "PM " + Tail(input, 8);
+    text = "PM " + Right(input, 8);
   } else if (hour <= 21) {
-    text = "PM 0" + std::to_string(hour - 12) + Tail(input, 6);
+    text = "PM 0" + std::to_string(hour - 12) + Right(input, 6);
   } else {
-    text = "PM " + std::to_string(hour - 12) + Tail(input, 6);
+    text = "PM " + std::to_string(hour - 12) + Right(input, 6);
   }
 
   const float twoPi = frm.twoPi;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/faces/faces.h"
+#include "core/form/text.h"
 #include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
@@ -104,8 +105,7 @@ void LoadSettingsText(Zuno& z, std::string_view bytes) {
     if (line.empty() || line[0] != '*') continue;
     std::string_view value;
     if (!NextLine(bytes, pos, value)) break;  // a key with no value line
-    const std::string_view tail = line.size() <= 2 ? line : line.substr(line.size() - 2);
-    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), std::string(tail));
+    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), Right(line, 2));
   }
 }
 
