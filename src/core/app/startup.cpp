@@ -2,6 +2,7 @@
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
 #include "core/settings/settings_file.h"
+#include "core/speech/speech_types.h"
 
 namespace zuno {
 namespace {
@@ -30,7 +31,7 @@ void Zuno::Load() {
   LoadSettings(*this);
   ActivateRandom(*this, "Random");
   for (auto& box : lanSet.Combo1)
-    for (auto type : kSpeechTypes) box.AddItem(std::string(type));
+    for (const SpeechType& type : kSpeechTypes) box.AddItem(std::string(type.code));
   frm.window.SetHeight(2700);
   frm.window.SetWidth(2800);
   frm.fraAlarmSet.SetLeft(0);

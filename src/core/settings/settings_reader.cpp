@@ -12,6 +12,7 @@
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
+#include "core/speech/speech_types.h"
 
 namespace zuno {
 namespace {
@@ -105,7 +106,9 @@ void LoadSettingsText(Zuno& z, std::string_view bytes) {
     if (line.empty() || line[0] != '*') continue;
     std::string_view value;
     if (!NextLine(bytes, pos, value)) break;  // a key with no value line
-    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), Right(line, 2));
+    // A slot's speech type rides at the end of its key: the reason type
+    // codes have kSpeechTypeCodeLength letters.
+    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), Right(line, kSpeechTypeCodeLength));
   }
 }
 

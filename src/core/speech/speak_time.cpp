@@ -56,15 +56,30 @@ void ResolveRandom(Zuno& z) {
   f.curFolder = f.cmbLanguage.List()[static_cast<size_t>(i)];
 }
 
-void PrepareClips(Zuno& z, const std::string& timeText) {
-  frmZUNO& f = z.frm;
-  f.speakText = timeText;
+std::string ClipPath(const std::string& folder, std::initializer_list<std::string_view> parts) {
+  std::string path = folder;
+  path += '\\';
+  for (std::string_view p : parts) path += p;
+  return path;
+}
+
+void CutDigits(frmZUNO& f) {
   f.hourDigits = Mid(f.speakText, 4, 2);
   f.min10Digit = Mid(f.speakText, 7, 1);
   f.min01Digit = Mid(f.speakText, 8, 1);
-  f.hourWav = f.curFolder + "\\" + f.hourDigits + "h.wav";
-  f.min10Wav = f.curFolder + "\\" + f.min10Digit + "0.wav";
-  f.min01Wav = f.curFolder + "\\" + "0" + f.min01Digit + "m.wav";
+}
+
+void SetTimeClips(frmZUNO& f, bool withHour) {
+  f.hourWav = withHour ? ClipPath(f.curFolder, {f.hourDigits, "h.wav"}) : std::string(kNoHourClip);
+  f.min10Wav = ClipPath(f.curFolder, {f.min10Digit, "0.wav"});
+  f.min01Wav = ClipPath(f.curFolder, {"0", f.min01Digit, "m.wav"});
+}
+
+void PrepareClips(Zuno& z, const std::string& timeText) {
+  frmZUNO& f = z.frm;
+  f.speakText = timeText;
+  CutDigits(f);
+  SetTimeClips(f, true);
 }
 
 void LookUpSpeechType(Zuno& z) {
@@ -76,21 +91,7 @@ void LookUpSpeechType(Zuno& z) {
   }
 }
 
-void SpeakByType(Zuno& z) {
-  const std::string& t = z.frm.curType;
-  if (t == "En")
-    SpeakEn(z);
-  else if (t == "Th")
-    SpeakTh(z);
-  else if (t == "Da")
-    SpeakDa(z);
-  else if (t == "It")
-    SpeakIt(z);
-  else if (t == "Ge")
-    SpeakGe(z);
-  else
-    SpeakJa(z);
-}
+void SpeakByType(Zuno& z) { SpeechTypeOf(z.frm.curType).speak(z); }
 
 void PlayClip(Zuno& z, const std::string& path) {
   MediaDevice& d = z.frm.mmctlWavFile;

@@ -25,9 +25,7 @@ void Prepare(Zuno& z, Mode mode, int n) {
   f.mmctlWavFile.SetWait(false);
   f.mmctlWavFile.SetNotify(true);
   f.speakText = MakeTimeText(f, TestTime(mode, n));
-  f.hourDigits = Mid(f.speakText, 4, 2);
-  f.min10Digit = Mid(f.speakText, 7, 1);
-  f.min01Digit = Mid(f.speakText, 8, 1);
+  CutDigits(f);
   if (mode == Mode::Minute) {
     f.lblAMPM.SetCaption("Test");
     f.lblTime.SetCaption("hh" + Mid(f.speakText, 6, 3));
@@ -39,9 +37,7 @@ void Prepare(Zuno& z, Mode mode, int n) {
 
 void SpeakPrepared(Zuno& z, Mode mode) {
   frmZUNO& f = z.frm;
-  f.hourWav = mode == Mode::Minute ? "TEST" : f.curFolder + "\\" + f.hourDigits + "h.wav";
-  f.min10Wav = f.curFolder + "\\" + f.min10Digit + "0.wav";
-  f.min01Wav = f.curFolder + "\\0" + f.min01Digit + "m.wav";
+  SetTimeClips(f, mode == Mode::Hour);
   f.mmctlWavFile.SetNotify(true);
   LookUpSpeechType(z);
   SpeakByType(z);
