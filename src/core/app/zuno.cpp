@@ -25,7 +25,7 @@ Zuno::Zuno(const Platform& outside) : platform(outside) {
 void Zuno::End() {
   if (ended_) return;
   ended_ = true;
-  for (Timer* t : {&frm.Timer1, &frm.Timer2, &frm.tmrAlarmInt, &frm.tmrTest}) t->SetEnabled(false);
+  for (Timer* t : frm.Timers()) t->SetEnabled(false);
   lanSet.window.SetVisible(false);
   frm.window.SetVisible(false);
   if (onEnd) onEnd();

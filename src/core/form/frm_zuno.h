@@ -90,6 +90,18 @@ class frmZUNO : public Form {
 
   std::vector<MenuItem*> menuBar;  // File, Language, Setting
 
+  // The window's timers: whoever runs the clock drives every one of these.
+  std::vector<Timer*> Timers() { return {&Timer1, &Timer2, &tmrAlarmInt, &tmrTest}; }
+
+  // An item of the Time Announce Interval menu and the minutes between
+  // announcements it stands for; -1 for "Nothing".
+  struct Interval {
+    MenuItem* item;
+    std::int16_t minutes;
+  };
+  // In menu order, "Nothing" first.
+  std::vector<Interval> Intervals();
+
   MenuItem& SlotItem(int slot) { return mnuSlot.at(static_cast<size_t>(slot)); }
   const MenuItem& SlotItem(int slot) const { return mnuSlot.at(static_cast<size_t>(slot)); }
   // The 30 items of the Language menu that carry a language: slots, then Random.

@@ -17,13 +17,6 @@
 namespace zuno {
 namespace {
 
-void ApplyInterval(Zuno& z, const std::string& value) {
-  frmZUNO& f = z.frm;
-  for (MenuItem* item : {&f.mnu0Min, &f.mnu1Min, &f.mnu2Min, &f.mnu5Min, &f.mnu10Min, &f.mnu15Min, &f.mnu30Min})
-    if (item->Caption() == value) return IntervalCommand(z, *item);
-  IntervalCommand(z, f.mnuNothing);
-}
-
 void ApplyLanguage(Zuno& z, const std::string& value) {
   frmZUNO& f = z.frm;
   if (value == "User00") return SelectLanguage(z, f.mnuUser00);
@@ -77,7 +70,7 @@ void ApplySetting(Zuno& z, const std::string& head, const std::string& value, co
     if (value == "Digital") ShowDigital(z);
     if (value == "Analog") ShowAnalog(z);
   } else if (head == "*TimeIn") {
-    ApplyInterval(z, value);
+    ChooseInterval(z, value);
   } else if (head == "*Langua") {
     ApplyLanguage(z, value);
   } else if (head == "*AlrmoN") {

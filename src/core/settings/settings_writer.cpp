@@ -14,8 +14,8 @@ void Pair(std::string& out, const std::string& key, const std::string& value) {
 }
 
 std::string IntervalName(frmZUNO& f) {
-  for (MenuItem* item : {&f.mnu0Min, &f.mnu1Min, &f.mnu2Min, &f.mnu5Min, &f.mnu10Min, &f.mnu15Min, &f.mnu30Min})
-    if (item->Checked()) return item->Caption();
+  for (const frmZUNO::Interval& i : f.Intervals())
+    if (i.minutes != -1 && i.item->Checked()) return i.item->Caption();
   return "Nothing";
 }
 
