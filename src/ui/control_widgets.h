@@ -10,7 +10,7 @@
 
 namespace zuno::ui {
 
-// A click is press and release over the same widget, as the old toolkit counted it.
+// A click is press and release over the same widget; a press dragged off it is none.
 class ClickLabel : public QLabel {
   Q_OBJECT
  public:

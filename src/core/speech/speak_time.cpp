@@ -98,7 +98,10 @@ void PlayClip(Zuno& z, const std::string& path) {
   d.SetNotify(true);
   d.SetFileName(path);
   d.SetCommand("OPEN");
-  d.SetCommand("PLAY");  // returns when the clip has ended
+  d.SetCommand("PLAY");
+  // The wait for the clip's end. Our device's "PLAY" blocks until the clip
+  // has been heard out, so the mode no longer reads playing and this ends
+  // at once; it would wait only on a device whose "PLAY" returned early.
   while (d.Mode() == kModePlaying) {
   }
   d.SetCommand("STOP");
