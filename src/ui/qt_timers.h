@@ -39,9 +39,7 @@ class QtTimers : public QObject {
   struct Slot {
     Timer* timer = nullptr;
     QTimer* qt = nullptr;
-    bool enabled = false;
-    int interval = 0;
-    int phase = -1;
+    TimerSetting seen;
     TimerWait wait;
     long ticks = 0;
   };

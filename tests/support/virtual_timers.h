@@ -33,9 +33,7 @@ class VirtualTimers {
  private:
   struct Slot {
     Timer* timer = nullptr;
-    bool enabled = false;
-    int interval = 0;
-    int phase = -1;
+    TimerSetting seen;
     TimerWait wait;
     long ticks = 0;
   };

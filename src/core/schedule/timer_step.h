@@ -9,6 +9,8 @@
 
 namespace zuno {
 
+class Timer;
+
 // The first instant after nowMs (epoch ms) that lies phaseMs past a whole
 // wall-clock second: where a second-phased timer ticks next.
 std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs);
@@ -32,6 +34,12 @@ bool TimerRuns(const TimerSetting& s);
 // it on, or a new cadence while it is on. Anything else leaves a running
 // timer's count alone; a timer switched off just stops.
 bool TimerRearms(const TimerSetting& was, const TimerSetting& now);
+
+// What the timer is set to now.
+TimerSetting SettingOf(const Timer& t);
+
+// Takes in what the timer is set to now; true when that re-arms its wait.
+bool TakeSetting(TimerSetting& seen, const Timer& t);
 
 // One armed wait: the monotonic instant the driver wakes, and for a phased
 // timer the wall-clock instant that wake stands for.
