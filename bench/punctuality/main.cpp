@@ -204,7 +204,7 @@ int Run(int argc, char** argv) {
   z.settingsFile = dir / "zuno01.ini";
   ui::FormView mainView(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
   ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog);
-  ui::QtTimers timers(z.frm, {&z.frm.Timer1, &z.frm.Timer2, &z.frm.tmrAlarmInt, &z.frm.tmrTest});
+  ui::QtTimers timers(z.frm, z.frm.Timers());
   z.onEnd = [] { QCoreApplication::exit(0); };
   z.Load();
   if (z.frm.announceMinutes != 1) {

@@ -31,7 +31,7 @@ QFont Fit(const QFont& font, const QString& text, QSize box, int flags) {
   // Condensed at the design size, if that suffices.
   if (fitsAt(design, &best)) return best;
   // A box that holds no legible size of it (a check box drawn without room
-  // for its caption) shows the design's cut, as the old toolkit did.
+  // for its caption) shows the caption at its design size, cut at the box.
   if (!fitsAt(0, &best)) return font;
   int low = 0, high = design - 1;
   while (low < high) {

@@ -121,7 +121,7 @@ void SyncButton(QPushButton* w, const Button& c) {
   const QString text = ToQt(c.Caption());
   if (w->text() != text) w->setText(text);
   w->setDefault(c.IsDefault());
-  // A focused button takes Enter itself, as in the old toolkit.
+  // A focused button takes Enter itself, whichever button is the default.
   w->setAutoDefault(true);
   SetColours(w, c, QPalette::ButtonText, QPalette::Button, false);
   Place(w, c, FitText(DesignFont(w, c), text, ButtonTextRoom(w, BoxOf(c)), Qt::AlignCenter));

@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "ui/control_widgets.h"
 
 namespace zuno::ui {

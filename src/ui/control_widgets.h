@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 namespace zuno::ui {
 
-// A click is press and release over the same widget, as the old toolkit counted it.
+// A click is press and release over the same widget; a press dragged off it is none.
 class ClickLabel : public QLabel {
   Q_OBJECT
  public:

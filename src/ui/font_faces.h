@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 namespace zuno::ui {
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "ui/control_sync.h"
 
 namespace zuno::ui {

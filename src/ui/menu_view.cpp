@@ -44,7 +44,7 @@ void MenuView::Sync(const MenuItem& m) {
   QAction* a = ActionOf(&m);
   if (!a) return;
   const QSignalBlocker block(a);
-  // A separator's "-" is the old toolkit's way to ask for the line, not a text.
+  // A caption of "-" asks for a separator line; it is never shown as text.
   a->setText(m.IsSeparator() ? QString() : ToQt(m.Caption()));
   a->setSeparator(m.IsSeparator());
   if (!a->menu()) {

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 class QAction;
 class QMenuBar;

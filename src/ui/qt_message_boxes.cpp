@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/app/zuno.h"
+#include "core/form/app_title.h"
 #include "ui/qt_text.h"
 
 namespace zuno::ui {

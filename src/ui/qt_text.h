@@ -7,7 +7,7 @@
 #include <QString>
 #include <string>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 namespace zuno::ui {
 

@@ -26,9 +26,7 @@ QtTimers::~QtTimers() { form_.Unsubscribe(subscription_); }
 void QtTimers::Start() {
   running_ = true;
   for (Slot& s : slots_) {
-    s.enabled = s.timer->Enabled();
-    s.interval = s.timer->Interval();
-    s.phase = s.timer->SecondPhaseMs();
+    s.seen = SettingOf(*s.timer);
     Arm(s);
   }
 }
@@ -48,24 +46,18 @@ void QtTimers::Observe(const Control& c) {
   if (!running_) return;
   for (Slot& s : slots_) {
     if (s.timer != &c) continue;
-    const bool en = s.timer->Enabled();
-    const int iv = s.timer->Interval();
-    const int ph = s.timer->SecondPhaseMs();
-    // Switching on, off, or a new cadence while on restarts the count;
-    // anything else leaves a running timer alone.
-    const bool restart = en != s.enabled || (en && (iv != s.interval || ph != s.phase));
-    s.enabled = en;
-    s.interval = iv;
-    s.phase = ph;
-    if (restart) Arm(s);
+    const bool rearm = TakeSetting(s.seen, *s.timer);
+    if (!s.seen.enabled)
+      s.qt->stop();
+    else if (rearm)
+      Arm(s);
   }
 }
 
 void QtTimers::Arm(Slot& s) {
   s.qt->stop();
-  // An interval of 0 keeps a timer silent, as in the old toolkit.
-  if (!running_ || !s.enabled || (s.phase < 0 && s.interval <= 0)) return;
-  s.wait = ArmTimer(s.interval, s.phase, wall_(), MonoMs());
+  if (!running_ || !TimerRuns(s.seen)) return;
+  s.wait = ArmTimer(s.seen.intervalMs, s.seen.phaseMs, wall_(), MonoMs());
   Wait(s);
 }
 
@@ -75,9 +67,9 @@ void QtTimers::Wait(Slot& s) {
 }
 
 void QtTimers::Fired(Slot& s) {
-  if (!running_ || !s.enabled) return;
+  if (!running_ || !s.seen.enabled) return;
   const TimerWake wake =
-      WakeTimer(s.wait, s.interval, s.phase, wall_(), MonoMs());
+      WakeTimer(s.wait, s.seen.intervalMs, s.seen.phaseMs, wall_(), MonoMs());
   s.wait = wake.next;
   // Armed before the handler runs: a handler that blocks past the next
   // instant gets exactly one overdue tick, then the cadence resumes.

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "core/schedule/timer_step.h"
 
 class QTimer;
@@ -39,9 +39,7 @@ class QtTimers : public QObject {
   struct Slot {
     Timer* timer = nullptr;
     QTimer* qt = nullptr;
-    bool enabled = false;
-    int interval = 0;
-    int phase = -1;
+    TimerSetting seen;
     TimerWait wait;
     long ticks = 0;
   };

@@ -56,7 +56,7 @@ int RunClock(int argc, char** argv, ClipPlayer& player) {
   ui::FormView mainView(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
   ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog);
   ui::BringToFrontAfter(z.frm.mnuLangSet, lanSetView);
-  ui::QtTimers timers(z.frm, {&z.frm.Timer1, &z.frm.Timer2, &z.frm.tmrAlarmInt, &z.frm.tmrTest});
+  ui::QtTimers timers(z.frm, z.frm.Timers());
 
   z.onEnd = [&] {
     timers.Stop();

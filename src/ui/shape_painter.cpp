@@ -93,7 +93,7 @@ std::vector<const Control*> PaintOrder(const Form& form, const Placed* container
 
 void PaintShape(QPainter& p, const Shape& s, const QPalette& palette) {
   if (!s.Visible()) return;
-  // The border lies inside the shape's box, as the old toolkit drew it.
+  // The border lies inside the shape's box: a wider pen never grows the shape.
   const double pen = std::max(1, s.BorderWidth()) * kTwipsPerPixel;
   QRectF box(s.Left(), s.Top(), s.Width(), s.Height());
   if (s.Kind() == ShapeKind::Circle) {

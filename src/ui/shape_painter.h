@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 namespace zuno::ui {
 

@@ -14,8 +14,8 @@ inline QRect PxRect(int left, int top, int width, int height) {
   return QRect(Px(left), Px(top), Px(width), Px(height));
 }
 
-// The old toolkit's window size is the outer one: a 60-twip border on each
-// side and a 330-twip caption are not client area.
+// A window's design size is its outer size: a 60-twip border on each side
+// and a 330-twip caption are not client area.
 inline constexpr int kBorderTwips = 60;
 inline constexpr int kCaptionTwips = 330;
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <set>
 
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "core/app/zuno.h"
-#include "core/languages/slot_table.h"
+#include "core/speech/speech_types.h"
 #include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "core/speech/speak_time.h"
@@ -83,16 +83,16 @@ class RuleRunner {
 }  // namespace
 
 bool IsSpeechType(const std::string& type) {
-  for (auto t : kSpeechTypes)
-    if (t == type) return true;
+  for (const SpeechType& t : kSpeechTypes)
+    if (t.code == type) return true;
   return false;
 }
 
 std::string SpeechTypeList() {
   std::string s;
-  for (auto t : kSpeechTypes) {
+  for (const SpeechType& t : kSpeechTypes) {
     if (!s.empty()) s += ", ";
-    s += t;
+    s += t.code;
   }
   return s;
 }

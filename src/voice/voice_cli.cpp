@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "core/app/time_of_day.h"
+#include "core/form/time_of_day.h"
 #include "voice/rule_clips.h"
 #include "voice/voice_commands.h"
 #include "voice/voice_error.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 namespace zuno {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "harness.h"
 
 namespace zuno::test {

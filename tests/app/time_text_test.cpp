@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/time_text.h"
+#include "core/form/time_text.h"
 #include "harness.h"
 
 namespace zuno::test {

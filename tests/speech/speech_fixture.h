@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/time_text.h"
-#include "core/app/time_of_day.h"
+#include "core/form/time_text.h"
+#include "core/form/time_of_day.h"
 #include "core/speech/speak_time.h"
 #include "harness.h"
 

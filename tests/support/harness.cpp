@@ -3,8 +3,7 @@
 namespace zuno::test {
 
 Harness::Harness()
-    : timers(std::make_unique<VirtualTimers>(
-          clock, z.frm, std::vector<Timer*>{&z.frm.Timer1, &z.frm.Timer2, &z.frm.tmrAlarmInt, &z.frm.tmrTest})) {
+    : timers(std::make_unique<VirtualTimers>(clock, z.frm, z.frm.Timers())) {
   z.onEnd = [this] { timers->Stop(); };
   z.settingsFile = dir.File("zuno01.ini");
 }

@@ -10,32 +10,20 @@ VirtualTimers::VirtualTimers(VirtualClock& clock, Form& form, std::vector<Timer*
 
 VirtualTimers::~VirtualTimers() { form_.Unsubscribe(subscription_); }
 
-void VirtualTimers::Arm(Slot& s) { s.wait = ArmTimer(s.interval, s.phase, clock_.Ms(), clock_.MonoMs()); }
+void VirtualTimers::Arm(Slot& s) { s.wait = ArmTimer(s.seen.intervalMs, s.seen.phaseMs, clock_.Ms(), clock_.MonoMs()); }
 
 void VirtualTimers::Start() {
   running_ = true;
   for (Slot& s : slots_) {
-    s.enabled = s.timer->Enabled();
-    s.interval = s.timer->Interval();
-    s.phase = s.timer->SecondPhaseMs();
-    if (s.enabled) Arm(s);
+    s.seen = SettingOf(*s.timer);
+    if (s.seen.enabled) Arm(s);
   }
 }
 
 void VirtualTimers::Observe(const Control& c) {
   if (!running_) return;
-  for (Slot& s : slots_) {
-    if (s.timer != &c) continue;
-    const bool en = s.timer->Enabled();
-    const int iv = s.timer->Interval();
-    const int ph = s.timer->SecondPhaseMs();
-    // Switching on, or a new cadence while on, restarts the count.
-    const bool restart = en && (!s.enabled || iv != s.interval || ph != s.phase);
-    s.enabled = en;
-    s.interval = iv;
-    s.phase = ph;
-    if (restart) Arm(s);
-  }
+  for (Slot& s : slots_)
+    if (s.timer == &c && TakeSetting(s.seen, *s.timer)) Arm(s);
 }
 
 void VirtualTimers::RunFor(std::int64_t ms) { RunForMono(clock_.MonoMs() + ms); }
@@ -45,12 +33,11 @@ void VirtualTimers::RunForMono(std::int64_t until) {
   while (running_) {
     Slot* next = nullptr;
     for (Slot& s : slots_)
-      // An interval of 0 keeps a timer silent, as the toolkit does.
-      if (s.enabled && (s.interval > 0 || s.phase >= 0) && (!next || s.wait.monoDue < next->wait.monoDue))
+      if (TimerRuns(s.seen) && (!next || s.wait.monoDue < next->wait.monoDue))
         next = &s;
     if (!next || next->wait.monoDue > until) break;
     if (clock_.MonoMs() < next->wait.monoDue) clock_.Advance(next->wait.monoDue - clock_.MonoMs());
-    const TimerWake wake = WakeTimer(next->wait, next->interval, next->phase, clock_.Ms(), clock_.MonoMs());
+    const TimerWake wake = WakeTimer(next->wait, next->seen.intervalMs, next->seen.phaseMs, clock_.Ms(), clock_.MonoMs());
     next->wait = wake.next;
     if (!wake.tick) continue;
     ++next->ticks;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "core/schedule/timer_step.h"
 #include "virtual_clock.h"
 
@@ -33,9 +33,7 @@ class VirtualTimers {
  private:
   struct Slot {
     Timer* timer = nullptr;
-    bool enabled = false;
-    int interval = 0;
-    int phase = -1;
+    TimerSetting seen;
     TimerWait wait;
     long ticks = 0;
   };

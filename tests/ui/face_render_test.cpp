@@ -2,7 +2,7 @@
 #include <QImage>
 #include <QLabel>
 
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "view_fixture.h"
 
 namespace zuno::ui::test {

@@ -18,7 +18,7 @@
 #include <functional>
 #include <map>
 
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "ui/app_icon.h"
 #include "ui/menu_view.h"
 #include "view_fixture.h"

@@ -146,7 +146,7 @@ TEST(QtTimers, PhasedTimerFollowsAWallClockJump) {
 
 TEST(QtTimers, EndStopsTheClocksTimers) {
   zuno::test::Harness h;
-  QtTimers timers(h.frm, {&h.frm.Timer1, &h.frm.Timer2, &h.frm.tmrAlarmInt, &h.frm.tmrTest});
+  QtTimers timers(h.frm, h.frm.Timers());
   h.Start();
   timers.Start();
   QElapsedTimer clock;

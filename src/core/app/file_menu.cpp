@@ -13,7 +13,7 @@ void ShowInfo(Zuno& z) {
       "Voices recorded by you";
   box.icon = BoxIcon::Information;
   box.buttons = BoxButtons::Ok;
-  z.os.boxes.Show(box);
+  z.platform.boxes.Show(box);
 }
 
 void ConnectFileMenu(Zuno& z) {

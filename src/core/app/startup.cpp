@@ -1,20 +1,21 @@
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
 #include "core/settings/settings_file.h"
+#include "core/speech/speech_types.h"
 
 namespace zuno {
 namespace {
 
 void BirthdayGreeting(Zuno& z) {
-  const LocalTime now = z.os.clock.Now();
+  const LocalTime now = z.platform.clock.Now();
   if (now.month != 1 || now.day != 23) return;
   MessageBox box;
   box.text = "It is Vobbi's birthday, today.";
   box.title = "ZUNO ver 1.04";
   box.icon = BoxIcon::Information;
   box.buttons = BoxButtons::Ok;
-  z.os.boxes.Show(box);
+  z.platform.boxes.Show(box);
 }
 
 }  // namespace
@@ -30,7 +31,7 @@ void Zuno::Load() {
   LoadSettings(*this);
   ActivateRandom(*this, "Random");
   for (auto& box : lanSet.Combo1)
-    for (auto type : kSpeechTypes) box.AddItem(std::string(type));
+    for (const SpeechType& type : kSpeechTypes) box.AddItem(std::string(type.code));
   frm.window.SetHeight(2700);
   frm.window.SetWidth(2800);
   frm.fraAlarmSet.SetLeft(0);

@@ -1,6 +1,6 @@
 #include "core/app/zuno.h"
 
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 #include "core/app/file_menu.h"
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"
@@ -10,9 +10,9 @@
 
 namespace zuno {
 
-Zuno::Zuno(const Platform& platform) : os(platform) {
-  frm.mmctlWavFile.AttachPlayer(&os.player);
-  frm.cmndlgWavFile.AttachDialog(&os.fileDialog);
+Zuno::Zuno(const Platform& outside) : platform(outside) {
+  frm.mmctlWavFile.AttachPlayer(&platform.player);
+  frm.cmndlgWavFile.AttachDialog(&platform.fileDialog);
   ConnectFileMenu(*this);
   ConnectSpeech(*this);
   ConnectFaces(*this);
@@ -25,7 +25,7 @@ Zuno::Zuno(const Platform& platform) : os(platform) {
 void Zuno::End() {
   if (ended_) return;
   ended_ = true;
-  for (Timer* t : {&frm.Timer1, &frm.Timer2, &frm.tmrAlarmInt, &frm.tmrTest}) t->SetEnabled(false);
+  for (Timer* t : frm.Timers()) t->SetEnabled(false);
   lanSet.window.SetVisible(false);
   frm.window.SetVisible(false);
   if (onEnd) onEnd();

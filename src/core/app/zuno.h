@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "core/app/frm_zuno.h"
-#include "core/languages/frm_lan_set.h"
+#include "core/form/frm_zuno.h"
+#include "core/form/frm_lan_set.h"
 #include "core/platform/clip_player.h"
 #include "core/platform/clock.h"
 #include "core/platform/file_dialog.h"
@@ -15,6 +15,7 @@
 
 namespace zuno {
 
+// The outside world the clock uses, each seam injected by whoever starts it.
 struct Platform {
   Clock& clock;
   ClipPlayer& player;
@@ -31,7 +32,7 @@ class Zuno {
 
   frmZUNO frm;
   frmLanSet lanSet;
-  Platform os;
+  Platform platform;
   // The settings file, in the directory the clock was started from.
   std::string settingsFile = "zuno01.ini";
 
@@ -46,8 +47,5 @@ class Zuno {
  private:
   bool ended_ = false;
 };
-
-// The application title that boxes without a title of their own carry.
-inline constexpr const char* kAppTitle = "ZUNO105";
 
 }  // namespace zuno

@@ -1,6 +1,7 @@
 #include "core/languages/languages.h"
 
 #include "core/app/zuno.h"
+#include "core/form/app_title.h"
 
 namespace zuno {
 
@@ -71,7 +72,7 @@ void ApplyLanguageSetting(Zuno& z) {
     MessageBox box;
     box.text = "選ばれている言語がありません";
     box.title = kAppTitle;
-    z.os.boxes.Show(box);
+    z.platform.boxes.Show(box);
     d.chkLangSet[0].SetValue(1);
   }
   f.cmbLanguage.Clear();

@@ -6,7 +6,7 @@ namespace zuno {
 enum class BoxButtons { Ok, YesNoCancel };
 enum class BoxIcon { None, Information, Warning };
 
-// Answers as the original toolkit numbers them.
+// The answer codes the handlers keep in their state fields and compare.
 enum BoxAnswer : int { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 
 struct MessageBox {

@@ -1,4 +1,4 @@
-#include "core/app/time_of_day.h"
+#include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"

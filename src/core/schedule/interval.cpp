@@ -4,42 +4,31 @@
 namespace zuno {
 namespace {
 
-struct Choice {
-  MenuItem frmZUNO::*item;
-  std::int16_t minutes;
-};
-
-const Choice kChoices[] = {
-    {&frmZUNO::mnuNothing, -1}, {&frmZUNO::mnu0Min, 60},  {&frmZUNO::mnu1Min, 1},
-    {&frmZUNO::mnu2Min, 2},     {&frmZUNO::mnu5Min, 5},   {&frmZUNO::mnu10Min, 10},
-    {&frmZUNO::mnu15Min, 15},   {&frmZUNO::mnu30Min, 30},
-};
-
 // Any text that is not exactly an interval's caption means "Nothing".
-void ChooseByText(Zuno& z) {
-  const std::string& text = z.frm.cmbTimeInt.Text();
-  for (const Choice& c : kChoices) {
-    MenuItem& item = z.frm.*c.item;
-    if (c.minutes != -1 && item.Caption() == text) return IntervalCommand(z, item);
-  }
-  IntervalCommand(z, z.frm.mnuNothing);
-}
+void ChooseByText(Zuno& z) { ChooseInterval(z, z.frm.cmbTimeInt.Text()); }
 
 }  // namespace
 
+void ChooseInterval(Zuno& z, const std::string& caption) {
+  for (const frmZUNO::Interval& i : z.frm.Intervals())
+    if (i.minutes != -1 && i.item->Caption() == caption) return IntervalCommand(z, *i.item);
+  IntervalCommand(z, z.frm.mnuNothing);
+}
+
 void IntervalCommand(Zuno& z, MenuItem& item) {
   frmZUNO& f = z.frm;
-  for (const Choice& c : kChoices) (f.*c.item).SetChecked(&(f.*c.item) == &item);
-  for (const Choice& c : kChoices)
-    if (&(f.*c.item) == &item) f.announceMinutes = c.minutes;
+  const std::vector<frmZUNO::Interval> intervals = f.Intervals();
+  for (const frmZUNO::Interval& i : intervals) i.item->SetChecked(i.item == &item);
+  for (const frmZUNO::Interval& i : intervals)
+    if (i.item == &item) f.announceMinutes = i.minutes;
   f.lblTimeInterval.SetCaption("Time Interval  " + item.Caption());
   f.cmbTimeInt.SetText(item.Caption());
 }
 
 void ConnectIntervals(Zuno& z) {
   frmZUNO& f = z.frm;
-  for (const Choice& c : kChoices) {
-    MenuItem* item = &(f.*c.item);
+  for (const frmZUNO::Interval& i : f.Intervals()) {
+    MenuItem* item = i.item;
     item->click = [&z, item] { IntervalCommand(z, *item); };
   }
   f.cmbTimeInt.change = [&z] { ChooseByText(z); };

@@ -2,6 +2,8 @@
 // Announcements and the alarm: the interval commands, the second tick and
 // the alarm with its frame, repeat and stop.
 
+#include <string>
+
 namespace zuno {
 
 class Zuno;
@@ -16,6 +18,8 @@ void ConnectIntervals(Zuno& z);
 void ConnectAlarm(Zuno& z);
 
 void IntervalCommand(Zuno& z, MenuItem& item);
+// The interval whose caption this is exactly; "Nothing" for any other text.
+void ChooseInterval(Zuno& z, const std::string& caption);
 void SecondTick(Zuno& z);  // Timer2
 
 void OpenAlarmFrame(Zuno& z);

@@ -1,7 +1,7 @@
 #include <chrono>
 
-#include "core/app/faces.h"
-#include "core/app/time_of_day.h"
+#include "core/faces/faces.h"
+#include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
@@ -31,17 +31,17 @@ void ConnectSchedule(Zuno& z) {
 // delayed by a busy thread still acts; within a window it acts only once.
 void SecondTick(Zuno& z) {
   frmZUNO& f = z.frm;
-  LocalTime now = z.os.clock.Now();
+  LocalTime now = z.platform.clock.Now();
   if (now.second <= 1 && f.announceMinutes != -1 && f.announceMinutes != 0 &&
       now.minute % f.announceMinutes == 0 && MinuteOf(now) != f.announcedMinute) {
     f.announcedMinute = MinuteOf(now);
     TimeCommand(z);
   }
 
-  now = z.os.clock.Now();
+  now = z.platform.clock.Now();
   if (now.hour == 0 && now.minute == 0) ShowDateCaption(z);
 
-  now = z.os.clock.Now();
+  now = z.platform.clock.Now();
   int hour = 0, minute = 0;
   // A text that is not a time of day never matches. A Stop within the
   // window holds: the alarm starts once per alarm minute.

@@ -1,11 +1,28 @@
 #include "core/schedule/timer_step.h"
 
+#include "core/form/controls.h"
+
 namespace zuno {
 
 std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs) {
   std::int64_t next = (nowMs / 1000) * 1000 + phaseMs;
   while (next <= nowMs) next += 1000;
   return next;
+}
+
+bool TimerRuns(const TimerSetting& s) { return s.enabled && (s.intervalMs > 0 || s.phaseMs >= 0); }
+
+bool TimerRearms(const TimerSetting& was, const TimerSetting& now) {
+  return now.enabled && (!was.enabled || now.intervalMs != was.intervalMs || now.phaseMs != was.phaseMs);
+}
+
+TimerSetting SettingOf(const Timer& t) { return {t.Enabled(), t.Interval(), t.SecondPhaseMs()}; }
+
+bool TakeSetting(TimerSetting& seen, const Timer& t) {
+  const TimerSetting now = SettingOf(t);
+  const bool rearm = TimerRearms(seen, now);
+  seen = now;
+  return rearm;
 }
 
 TimerWait ArmTimer(int intervalMs, int phaseMs, std::int64_t wallNow, std::int64_t monoNow) {

@@ -9,6 +9,8 @@
 
 namespace zuno {
 
+class Timer;
+
 // The first instant after nowMs (epoch ms) that lies phaseMs past a whole
 // wall-clock second: where a second-phased timer ticks next.
 std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs);
@@ -16,6 +18,28 @@ std::int64_t NextPhaseInstant(std::int64_t nowMs, int phaseMs);
 // Wall and monotonic clocks disagreeing by more than this mean the wall
 // clock was set (by hand, NTP, a resume): phased timers re-arm from it.
 inline constexpr std::int64_t kWallJumpMs = 1000;
+
+// A timer's switch and cadence as a driver last saw them.
+struct TimerSetting {
+  bool enabled = false;
+  int intervalMs = 0;
+  int phaseMs = -1;  // ms past the second, or -1 for a plain interval timer
+};
+
+// Whether a timer so set ticks at all: switched on, and phased or with an
+// interval above 0 (an interval of 0 keeps a plain timer silent).
+bool TimerRuns(const TimerSetting& s);
+
+// Whether a change from `was` to `now` re-arms the timer's wait: switching
+// it on, or a new cadence while it is on. Anything else leaves a running
+// timer's count alone; a timer switched off just stops.
+bool TimerRearms(const TimerSetting& was, const TimerSetting& now);
+
+// What the timer is set to now.
+TimerSetting SettingOf(const Timer& t);
+
+// Takes in what the timer is set to now; true when that re-arms its wait.
+bool TakeSetting(TimerSetting& seen, const Timer& t);
 
 // One armed wait: the monotonic instant the driver wakes, and for a phased
 // timer the wall-clock instant that wake stands for.

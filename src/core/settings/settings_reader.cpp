@@ -5,22 +5,17 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/app/faces.h"
-#include "core/app/time_of_day.h"
+#include "core/faces/faces.h"
+#include "core/form/text.h"
+#include "core/form/time_of_day.h"
 #include "core/app/zuno.h"
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
+#include "core/speech/speech_types.h"
 
 namespace zuno {
 namespace {
-
-void ApplyInterval(Zuno& z, const std::string& value) {
-  frmZUNO& f = z.frm;
-  for (MenuItem* item : {&f.mnu0Min, &f.mnu1Min, &f.mnu2Min, &f.mnu5Min, &f.mnu10Min, &f.mnu15Min, &f.mnu30Min})
-    if (item->Caption() == value) return IntervalCommand(z, *item);
-  IntervalCommand(z, f.mnuNothing);
-}
 
 void ApplyLanguage(Zuno& z, const std::string& value) {
   frmZUNO& f = z.frm;
@@ -75,7 +70,7 @@ void ApplySetting(Zuno& z, const std::string& head, const std::string& value, co
     if (value == "Digital") ShowDigital(z);
     if (value == "Analog") ShowAnalog(z);
   } else if (head == "*TimeIn") {
-    ApplyInterval(z, value);
+    ChooseInterval(z, value);
   } else if (head == "*Langua") {
     ApplyLanguage(z, value);
   } else if (head == "*AlrmoN") {
@@ -104,8 +99,9 @@ void LoadSettingsText(Zuno& z, std::string_view bytes) {
     if (line.empty() || line[0] != '*') continue;
     std::string_view value;
     if (!NextLine(bytes, pos, value)) break;  // a key with no value line
-    const std::string_view tail = line.size() <= 2 ? line : line.substr(line.size() - 2);
-    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), std::string(tail));
+    // A slot's speech type rides at the end of its key: the reason type
+    // codes have kSpeechTypeCodeLength letters.
+    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), Right(line, kSpeechTypeCodeLength));
   }
 }
 

@@ -1,7 +1,8 @@
 #include <string>
 
-#include "core/app/time_of_day.h"
 #include "core/app/zuno.h"
+#include "core/form/app_title.h"
+#include "core/form/time_of_day.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/user_file.h"
 
@@ -13,8 +14,8 @@ void Pair(std::string& out, const std::string& key, const std::string& value) {
 }
 
 std::string IntervalName(frmZUNO& f) {
-  for (MenuItem* item : {&f.mnu0Min, &f.mnu1Min, &f.mnu2Min, &f.mnu5Min, &f.mnu10Min, &f.mnu15Min, &f.mnu30Min})
-    if (item->Checked()) return item->Caption();
+  for (const frmZUNO::Interval& i : f.Intervals())
+    if (i.minutes != -1 && i.item->Checked()) return i.item->Caption();
   return "Nothing";
 }
 
@@ -59,7 +60,7 @@ bool SaveSettings(Zuno& z) {
   box.icon = BoxIcon::Warning;
   box.text = "The settings could not be saved to " + name + ":\r" + written.error + "\r" +
              (written.oldKept ? "The file keeps the settings it had." : "The file could not be put back as it was.");
-  z.os.boxes.Show(box);
+  z.platform.boxes.Show(box);
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "core/speech/clip_diagnostics.h"
 
 #include "core/app/zuno.h"
+#include "core/form/app_title.h"
 #include "core/speech/speak_time.h"
 
 namespace zuno {
@@ -56,7 +57,7 @@ void ReportClip(Zuno& z, const std::string& hourMessage) {
   MessageBox box;
   box.text = message;
   box.title = kAppTitle;
-  z.os.boxes.Show(box);
+  z.platform.boxes.Show(box);
   f.mmctlWavFile.SetCommand("STOP");
   f.mmctlWavFile.SetCommand("CLOSE");
 }

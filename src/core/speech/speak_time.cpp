@@ -1,9 +1,9 @@
 #include "core/speech/speak_time.h"
 
-#include "core/app/rounding.h"
-#include "core/app/text.h"
-#include "core/app/time_of_day.h"
-#include "core/app/time_text.h"
+#include "core/form/rounding.h"
+#include "core/form/text.h"
+#include "core/form/time_of_day.h"
+#include "core/form/time_text.h"
 #include "core/app/zuno.h"
 #include "core/speech/clip_diagnostics.h"
 #include "core/speech/speech_types.h"
@@ -35,7 +35,7 @@ void ConnectSpeech(Zuno& z) {
   ConnectClipDiagnostics(z);
 }
 
-void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.os.clock.Now())); }
+void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.platform.clock.Now())); }
 
 void AlarmTimeCommand(Zuno& z) {
   const std::string typed = z.frm.txtAlarmTime.Text();
@@ -49,22 +49,37 @@ void ResolveRandom(Zuno& z) {
   if (f.curFolder != "Random") return;
   const int n = f.cmbLanguage.ListCount();
   if (n == 0) return;
-  const double r = z.os.random.Next();
+  const double r = z.platform.random.Next();
   long i = RoundHalfEven(r * (n - 1.5));
   if (i < 0) i = 0;  // only for a source outside [0, 1)
   if (i >= n) i = n - 1;
   f.curFolder = f.cmbLanguage.List()[static_cast<size_t>(i)];
 }
 
-void PrepareClips(Zuno& z, const std::string& timeText) {
-  frmZUNO& f = z.frm;
-  f.speakText = timeText;
+std::string ClipPath(const std::string& folder, std::initializer_list<std::string_view> parts) {
+  std::string path = folder;
+  path += '\\';
+  for (std::string_view p : parts) path += p;
+  return path;
+}
+
+void CutDigits(frmZUNO& f) {
   f.hourDigits = Mid(f.speakText, 4, 2);
   f.min10Digit = Mid(f.speakText, 7, 1);
   f.min01Digit = Mid(f.speakText, 8, 1);
-  f.hourWav = f.curFolder + "\\" + f.hourDigits + "h.wav";
-  f.min10Wav = f.curFolder + "\\" + f.min10Digit + "0.wav";
-  f.min01Wav = f.curFolder + "\\" + "0" + f.min01Digit + "m.wav";
+}
+
+void SetTimeClips(frmZUNO& f, bool withHour) {
+  f.hourWav = withHour ? ClipPath(f.curFolder, {f.hourDigits, "h.wav"}) : std::string(kNoHourClip);
+  f.min10Wav = ClipPath(f.curFolder, {f.min10Digit, "0.wav"});
+  f.min01Wav = ClipPath(f.curFolder, {"0", f.min01Digit, "m.wav"});
+}
+
+void PrepareClips(Zuno& z, const std::string& timeText) {
+  frmZUNO& f = z.frm;
+  f.speakText = timeText;
+  CutDigits(f);
+  SetTimeClips(f, true);
 }
 
 void LookUpSpeechType(Zuno& z) {
@@ -76,28 +91,17 @@ void LookUpSpeechType(Zuno& z) {
   }
 }
 
-void SpeakByType(Zuno& z) {
-  const std::string& t = z.frm.curType;
-  if (t == "En")
-    SpeakEn(z);
-  else if (t == "Th")
-    SpeakTh(z);
-  else if (t == "Da")
-    SpeakDa(z);
-  else if (t == "It")
-    SpeakIt(z);
-  else if (t == "Ge")
-    SpeakGe(z);
-  else
-    SpeakJa(z);
-}
+void SpeakByType(Zuno& z) { SpeechTypeOf(z.frm.curType).speak(z); }
 
 void PlayClip(Zuno& z, const std::string& path) {
   MediaDevice& d = z.frm.mmctlWavFile;
   d.SetNotify(true);
   d.SetFileName(path);
   d.SetCommand("OPEN");
-  d.SetCommand("PLAY");  // returns when the clip has ended
+  d.SetCommand("PLAY");
+  // The wait for the clip's end. Our device's "PLAY" blocks until the clip
+  // has been heard out, so the mode no longer reads playing and this ends
+  // at once; it would wait only on a device whose "PLAY" returned early.
   while (d.Mode() == kModePlaying) {
   }
   d.SetCommand("STOP");

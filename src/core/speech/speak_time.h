@@ -2,11 +2,28 @@
 // Speaking a time: the Time command, the alarm-time command and the steps
 // they share with the voice tests.
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace zuno {
 
 class Zuno;
+class frmZUNO;
+
+// Where hourWav would name the hour's clip: the minute tests speak minutes
+// alone, and every rule leaves the hour out when it finds this.
+inline constexpr std::string_view kNoHourClip = "TEST";
+
+// The path of a clip in a voice folder: folder, a backslash, then the parts
+// of the file name.
+std::string ClipPath(const std::string& folder, std::initializer_list<std::string_view> parts);
+
+// Cuts the hour and the two minute digits out of speakText.
+void CutDigits(frmZUNO& f);
+// The three clips a time is spoken from, by the cut digits, in curFolder;
+// without the hour, hourWav holds kNoHourClip.
+void SetTimeClips(frmZUNO& f, bool withHour);
 
 void ConnectSpeech(Zuno& z);
 

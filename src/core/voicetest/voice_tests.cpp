@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app/text.h"
-#include "core/app/time_text.h"
+#include "core/form/text.h"
+#include "core/form/time_text.h"
 #include "core/app/zuno.h"
 #include "core/speech/speak_time.h"
 
@@ -25,9 +25,7 @@ void Prepare(Zuno& z, Mode mode, int n) {
   f.mmctlWavFile.SetWait(false);
   f.mmctlWavFile.SetNotify(true);
   f.speakText = MakeTimeText(f, TestTime(mode, n));
-  f.hourDigits = Mid(f.speakText, 4, 2);
-  f.min10Digit = Mid(f.speakText, 7, 1);
-  f.min01Digit = Mid(f.speakText, 8, 1);
+  CutDigits(f);
   if (mode == Mode::Minute) {
     f.lblAMPM.SetCaption("Test");
     f.lblTime.SetCaption("hh" + Mid(f.speakText, 6, 3));
@@ -39,9 +37,7 @@ void Prepare(Zuno& z, Mode mode, int n) {
 
 void SpeakPrepared(Zuno& z, Mode mode) {
   frmZUNO& f = z.frm;
-  f.hourWav = mode == Mode::Minute ? "TEST" : f.curFolder + "\\" + f.hourDigits + "h.wav";
-  f.min10Wav = f.curFolder + "\\" + f.min10Digit + "0.wav";
-  f.min01Wav = f.curFolder + "\\0" + f.min01Digit + "m.wav";
+  SetTimeClips(f, mode == Mode::Hour);
   f.mmctlWavFile.SetNotify(true);
   LookUpSpeechType(z);
   SpeakByType(z);
@@ -53,7 +49,7 @@ int Ask(Zuno& z, const char* title) {
   box.title = title;
   box.buttons = BoxButtons::YesNoCancel;
   box.defaultAnswer = kAnswerYes;
-  return z.os.boxes.Show(box);
+  return z.platform.boxes.Show(box);
 }
 
 void Step(Zuno& z, Mode mode) {

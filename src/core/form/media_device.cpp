@@ -1,6 +1,4 @@
-#include "core/speech/media_device.h"
-
-#include "core/platform/file_dialog.h"
+#include "core/form/media_device.h"
 
 namespace zuno {
 
@@ -24,12 +22,6 @@ void MediaDevice::SetCommand(const std::string& command) {
     open_ = false;
     mode_ = kModeNotOpen;
   }
-}
-
-void CommonDialog::ShowOpen() {
-  if (!dialog_) return;
-  std::string chosen = dialog_->ShowOpen(filter, filterIndex);
-  if (!chosen.empty()) fileName = chosen;
 }
 
 }  // namespace zuno

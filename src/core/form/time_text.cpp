@@ -1,29 +1,23 @@
-#include "core/app/time_text.h"
+#include "core/form/time_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
-#include "core/app/frm_zuno.h"
-#include "core/app/rounding.h"
+#include "core/form/frm_zuno.h"
+#include "core/form/rounding.h"
+#include "core/form/text.h"
+#include "core/form/time_of_day.h"
 
 namespace zuno {
 namespace {
 
-// Reads the leading number of s; no digits reads as 0 and makes ok false.
+// The leading number of s, of up to four digits: no digits reads as 0 and
+// makes ok false.
 int Field(const std::string& s, size_t& pos, bool& ok) {
-  size_t start = pos;
-  int v = 0;
-  while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9' && pos - start < 4) {
-    v = v * 10 + (s[pos] - '0');
-    ++pos;
-  }
-  if (pos == start) ok = false;
-  if (pos < s.size() && s[pos] == ':') ++pos;
-  return v;
+  const ClockField f = ReadClockField(s, pos, 4);
+  if (f.digits == 0) ok = false;
+  return f.value;
 }
-
-std::string Tail(const std::string& s, size_t k) { return s.size() <= k ? s : s.substr(s.size() - k); }
 
 void SetHand(Line& hand, int cx, int cy, double length, float angle) {
   const double a = static_cast<double>(angle);
@@ -45,17 +39,17 @@ std::string MakeTimeText(frmZUNO& frm, const std::string& input) {
   if (!ok || hour > 23) {  // the hands below still move to what was read
     text = "????????";
   } else if (hour == 0) {
-    text = "AM 12" + Tail(input, 6);
+    text = "AM 12" + Right(input, 6);
   } else if (hour <= 9) {
-    text = "AM 0" + Tail(input, 7);
+    text = "AM 0" + Right(input, 7);
   } else if (hour <= 11) {
-    text = "AM " + Tail(input, 8);
+    text = "AM " + Right(input, 8);
   } else if (hour == 12) {
-    text = "PM " + Tail(input, 8);
+    text = "PM " + Right(input, 8);
   } else if (hour <= 21) {
-    text = "PM 0" + std::to_string(hour - 12) + Tail(input, 6);
+    text = "PM 0" + std::to_string(hour - 12) + Right(input, 6);
   } else {
-    text = "PM " + std::to_string(hour - 12) + Tail(input, 6);
+    text = "PM " + std::to_string(hour - 12) + Right(input, 6);
   }
 
   const float twoPi = frm.twoPi;
@@ -68,12 +62,6 @@ std::string MakeTimeText(frmZUNO& frm, const std::string& input) {
   SetHand(frm.Line1[1], frm.dialX, frm.dialY, 350, frm.minuteAngle);
   SetHand(frm.Line1[2], frm.dialX, frm.dialY, 350, frm.secondAngle);
   return text;
-}
-
-std::string TimeOfDay(const LocalTime& t) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);
-  return buf;
 }
 
 }  // namespace zuno

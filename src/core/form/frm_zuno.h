@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/app/control_array.h"
-#include "core/app/controls.h"
-#include "core/languages/slot_table.h"
-#include "core/speech/media_device.h"
+#include "core/form/common_dialog.h"
+#include "core/form/control_array.h"
+#include "core/form/controls.h"
+#include "core/form/slot_table.h"
+#include "core/form/media_device.h"
 
 namespace zuno {
 
@@ -88,6 +89,18 @@ class frmZUNO : public Form {
   MenuItem mnuDigital{*this, "mnuDigital"};
 
   std::vector<MenuItem*> menuBar;  // File, Language, Setting
+
+  // The window's timers: whoever runs the clock drives every one of these.
+  std::vector<Timer*> Timers() { return {&Timer1, &Timer2, &tmrAlarmInt, &tmrTest}; }
+
+  // An item of the Time Announce Interval menu and the minutes between
+  // announcements it stands for; -1 for "Nothing".
+  struct Interval {
+    MenuItem* item;
+    std::int16_t minutes;
+  };
+  // In menu order, "Nothing" first.
+  std::vector<Interval> Intervals();
 
   MenuItem& SlotItem(int slot) { return mnuSlot.at(static_cast<size_t>(slot)); }
   const MenuItem& SlotItem(int slot) const { return mnuSlot.at(static_cast<size_t>(slot)); }

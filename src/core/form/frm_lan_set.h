@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/app/control_array.h"
-#include "core/app/controls.h"
-#include "core/languages/slot_table.h"
+#include "core/form/control_array.h"
+#include "core/form/controls.h"
+#include "core/form/slot_table.h"
 
 namespace zuno {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 #include "core/platform/clip_player.h"
 
 namespace zuno {
@@ -42,22 +42,6 @@ class MediaDevice : public Placed {
   std::string fileName_, command_;
   int mode_ = kModeNotOpen;
   bool open_ = false;
-};
-
-// The file-open dialog control.
-class FileDialog;
-class CommonDialog : public Control {
- public:
-  using Control::Control;
-  void AttachDialog(FileDialog* d) { dialog_ = d; }
-  std::string filter;
-  int filterIndex = 1;
-  std::string fileName;
-  // Shows the dialog; on cancel fileName keeps what it held.
-  void ShowOpen();
-
- private:
-  FileDialog* dialog_ = nullptr;
 };
 
 }  // namespace zuno

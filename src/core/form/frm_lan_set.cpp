@@ -1,4 +1,4 @@
-#include "core/languages/frm_lan_set.h"
+#include "core/form/frm_lan_set.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "core/app/frm_zuno.h"
+#include "core/form/frm_zuno.h"
 
 #include <string>
 
@@ -162,8 +162,8 @@ frmZUNO::frmZUNO() {
   Caption(mnu10Min, "10min");
   Caption(mnu15Min, "15min");
   Caption(mnu30Min, "30min");
-  Caption(mnuTimeAnounce, "Time Announce Interval",
-          {&mnuNothing, &mnu0Min, &mnu1Min, &mnu2Min, &mnu5Min, &mnu10Min, &mnu15Min, &mnu30Min});
+  Caption(mnuTimeAnounce, "Time Announce Interval");
+  for (const Interval& i : Intervals()) mnuTimeAnounce.items.push_back(i.item);
   Caption(mnuAlarmOn, "AlarmON");
   Caption(mnuAlarmTime, "Time");
   Caption(mnuAlamSet, "Alarm", {&mnuAlarmOn, &mnuAlarmTime});
@@ -185,6 +185,11 @@ std::vector<MenuItem*> frmZUNO::LanguageItems() {
   for (auto& m : mnuSlot) v.push_back(&m);
   v.push_back(&mnuUser00);
   return v;
+}
+
+std::vector<frmZUNO::Interval> frmZUNO::Intervals() {
+  return {{&mnuNothing, -1}, {&mnu0Min, 60},  {&mnu1Min, 1},   {&mnu2Min, 2},
+          {&mnu5Min, 5},     {&mnu10Min, 10}, {&mnu15Min, 15}, {&mnu30Min, 30}};
 }
 
 }  // namespace zuno

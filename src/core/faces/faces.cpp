@@ -1,10 +1,11 @@
-#include "core/app/faces.h"
+#include "core/faces/faces.h"
 
 #include <cstdio>
 
-#include "core/app/rounding.h"
-#include "core/app/text.h"
-#include "core/app/time_text.h"
+#include "core/form/rounding.h"
+#include "core/form/text.h"
+#include "core/form/time_of_day.h"
+#include "core/form/time_text.h"
 #include "core/app/zuno.h"
 
 namespace zuno {
@@ -23,9 +24,9 @@ void ConnectFaces(Zuno& z) {
 // blocked past a turn (speech), so the display catches up as speech ends.
 void DisplayTick(Zuno& z) {
   frmZUNO& f = z.frm;
-  f.clockText = MakeTimeText(f, TimeOfDay(z.os.clock.Now()));
+  f.clockText = MakeTimeText(f, TimeOfDay(z.platform.clock.Now()));
   f.lblAMPM.SetCaption(Mid(f.clockText, 1, 2));
-  f.lblTime.SetCaption(f.clockText.size() > 8 ? f.clockText.substr(f.clockText.size() - 8) : f.clockText);
+  f.lblTime.SetCaption(Right(f.clockText, 8));
 }
 
 namespace {
@@ -46,11 +47,11 @@ void ShowAnalog(Zuno& z) { ShowFace(z, true); }
 
 void ShowDateCaption(Zuno& z) {
   static const char* const kTags[] = {"(Sun)", "(Mon)", "(Tue)", "(Wed)", "(Thr)", "(Fri)", "(Sat)"};
-  const LocalTime now = z.os.clock.Now();
+  const LocalTime now = z.platform.clock.Now();
   char day[8];
   std::snprintf(day, sizeof day, "%02d", now.day % 100);
   const char* tag = now.weekday >= 1 && now.weekday <= 7 ? kTags[now.weekday - 1] : "(Lucky Day)";
-  z.frm.window.SetCaption(z.os.clock.MonthName(now.month) + " " + day + tag);
+  z.frm.window.SetCaption(z.platform.clock.MonthName(now.month) + " " + day + tag);
 }
 
 void LayoutDial(Zuno& z) {

@@ -38,7 +38,4 @@ inline constexpr std::array<int, kSlotCount> kCaptionSearchOrder = {
     0, 1, 2, 4, 7, 8, 3, 5, 6, 9, 10, 11, 12, 13, 14, 15,
     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
-inline constexpr std::array<std::string_view, 6> kSpeechTypes = {"Ja", "En", "Th",
-                                                                 "Da", "It", "Ge"};
-
 }  // namespace zuno

@@ -1,4 +1,4 @@
-#include "core/app/controls.h"
+#include "core/form/controls.h"
 
 #include <algorithm>
 #include <utility>

@@ -150,8 +150,8 @@ class TextBox : public Placed {
 };
 
 // A combo box with an editable text field. Setting the text to a new value
-// reports a Change, as the original toolkit does; the same text reports
-// nothing, which is what ends the echo of handlers that set their own box.
+// reports a Change, whoever sets it; the same text reports nothing, which is
+// what ends the echo of handlers that set their own box.
 class ComboBox : public Placed {
  public:
   using Placed::Placed;

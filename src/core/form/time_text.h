@@ -1,8 +1,6 @@
 #pragma once
 #include <string>
 
-#include "core/platform/clock.h"
-
 namespace zuno {
 
 class frmZUNO;
@@ -11,8 +9,5 @@ class frmZUNO;
 // text ("AM 08:05:03"), and sets hour12, the three hand angles and the hand
 // end points of the dial. An hour outside 0-23 gives "????????".
 std::string MakeTimeText(frmZUNO& frm, const std::string& input);
-
-// The local time of day as "hh:mm:ss".
-std::string TimeOfDay(const LocalTime& t);
 
 }  // namespace zuno
