@@ -81,9 +81,10 @@ TEST_F(ViewTest, LanguageSettingIsBuiltWhenFirstShown) {
   EXPECT_GT(texts, 0);
   EXPECT_GT(checks, 0);
   // Built once: showing it again makes no second set.
-  QTest::mouseClick(Dialog<QPushButton>("cmdOK"), Qt::LeftButton);
+  h.lanSet.window.SetVisible(false);
   ASSERT_FALSE(lanSetView->isVisible());
   h.frm.mnuLangSet.click();
+  ASSERT_TRUE(lanSetView->isVisible());
   EXPECT_EQ(lanSetView->findChildren<QComboBox*>().size(), boxes);
 }
 
