@@ -8,13 +8,14 @@
 # and heap (the [heap] mapping and all anonymous memory) are read from /proc.
 #
 #   bench/soak/run.sh [path/to/zuno] [minutes]    (default 60; about 6 s each)
+#   ZUNO_VOICE=path/to/zuno-voice   (default: the one beside zuno)
 #
 # Needs faketime (libfaketime), pulseaudio + pactl, Xvfb.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 zuno="$(readlink -f "${1:-$root/build/release/zuno}")"
 minutes="${2:-60}"
-voice_tool="$(dirname "$zuno")/zuno-voice"
+voice_tool="${ZUNO_VOICE:-$(dirname "$zuno")/zuno-voice}"
 [ -x "$zuno" ] || { echo "soak: no zuno binary at $zuno" >&2; exit 2; }
 [ -x "$voice_tool" ] || { echo "soak: no zuno-voice beside $zuno" >&2; exit 2; }
 faketime=""
