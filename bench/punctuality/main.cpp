@@ -203,7 +203,8 @@ int Run(int argc, char** argv) {
   Zuno z{Platform{clock, player, boxes, fileDialog, random}};
   z.settingsFile = dir / "zuno01.ini";
   ui::FormView mainView(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
-  ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog);
+  ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog,
+                          ui::BuildControls::WhenShown);
   ui::QtTimers timers(z.frm, z.frm.Timers());
   z.onEnd = [] { QCoreApplication::exit(0); };
   z.Load();

@@ -89,7 +89,8 @@ double ViewMs(int* listEntries) {
   t.start();
   zuno::Zuno z{os.Get()};
   zuno::ui::FormView mainView(z.frm, z.frm.menuBar, zuno::ui::WindowStyle::FixedSingle);
-  zuno::ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, zuno::ui::WindowStyle::FixedDialog);
+  zuno::ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, zuno::ui::WindowStyle::FixedDialog,
+                                zuno::ui::BuildControls::WhenShown);
   z.Load();
   mainView.FollowVisibility();
   lanSetView.FollowVisibility();

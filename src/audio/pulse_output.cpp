@@ -12,6 +12,11 @@ namespace {
 // Play() returns once the last block is queued, about this long before the
 // clip's audible end, and the next clip queues right behind it.
 constexpr pa_usec_t kTargetLatency = 250 * PA_USEC_PER_MSEC;
+// The least the server asks for at a time. Its default (a few ms) means a
+// request, a wake-up of this process and a write every few ms while a clip
+// plays; this much makes for a few writes per clip and still leaves most of
+// kTargetLatency queued when the server asks.
+constexpr pa_usec_t kRequestSize = 60 * PA_USEC_PER_MSEC;
 // A clock speaks a few clips, then is quiet for minutes: do not hold a
 // stream (and keep the sink awake) in between.
 constexpr pa_usec_t kIdleClose = 800 * PA_USEC_PER_MSEC;
@@ -40,13 +45,9 @@ constexpr pa_usec_t kIdleDrainGrace = 200 * PA_USEC_PER_MSEC;
 
 }  // namespace
 
-PulseOutput::PulseOutput() {
-  loop_ = pa_threaded_mainloop_new();
-  if (loop_ != nullptr && pa_threaded_mainloop_start(loop_) < 0) {
-    pa_threaded_mainloop_free(loop_);
-    loop_ = nullptr;
-  }
-}
+// The loop's thread starts with the first clip: a clock may run for hours
+// before it says anything, or never speak at all.
+PulseOutput::PulseOutput() : loop_(pa_threaded_mainloop_new()) {}
 
 PulseOutput::~PulseOutput() {
   if (loop_ == nullptr) return;
@@ -59,7 +60,7 @@ PulseOutput::~PulseOutput() {
   }
   CloseContext();
   pa_threaded_mainloop_unlock(loop_);
-  pa_threaded_mainloop_stop(loop_);
+  if (started_) pa_threaded_mainloop_stop(loop_);
   pa_threaded_mainloop_free(loop_);
 }
 
@@ -72,6 +73,10 @@ bool PulseOutput::Supports(int rate, int channels) {
 
 bool PulseOutput::Prepare(int rate, int channels) {
   if (loop_ == nullptr || !Supports(rate, channels)) return false;
+  if (!started_) {
+    if (pa_threaded_mainloop_start(loop_) < 0) return false;
+    started_ = true;
+  }
   pa_threaded_mainloop_lock(loop_);
   playing_ = true;
   // The idle close is under way: the last clip ended long ago, nothing to
@@ -196,13 +201,13 @@ bool PulseOutput::OpenStream(int rate, int channels) {
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatency, &spec));
   attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kRequestSize, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   // ADJUST_LATENCY: the sink's own buffer shrinks to suit ours, so the
-  // whole path holds about kTargetLatency. Timing info is kept up to date
-  // for DrainAndCloseStream.
-  constexpr auto kFlags = static_cast<pa_stream_flags_t>(
-      PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+  // whole path holds about kTargetLatency. Timing info is asked for only
+  // where it is needed (DrainAndCloseStream), not ten times a second while
+  // a clip plays.
+  constexpr auto kFlags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
   const bool ok =
       pa_stream_connect_playback(stream_, nullptr, &attr, kFlags, nullptr, nullptr) >= 0 &&
       WaitFor([&] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) ||

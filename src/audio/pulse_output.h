@@ -70,6 +70,7 @@ class PulseOutput {
   pa_usec_t retry_after_ = 0;      // no new connection attempt before this
   pa_usec_t backoff_ = 0;          // the wait after the last failure; 0 after a success
   bool playing_ = false;           // between Prepare and FinishClip
+  bool started_ = false;           // the loop's thread runs (from the first Prepare)
 };
 
 }  // namespace zuno

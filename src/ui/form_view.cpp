@@ -31,7 +31,7 @@ bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key()
 }  // namespace
 
 FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle style,
-                   QWidget* parent)
+                   BuildControls build, QWidget* parent)
     : QMainWindow(parent), form_(form) {
   fitControls_ = style == WindowStyle::FixedDialog;
   style_ = new BoldTextStyle;
@@ -45,15 +45,32 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
       window_ = w;
       break;
     }
-  client_->SetItems(PaintOrder(form_, nullptr));
-  for (const Control* c : client_->Items()) surfaces_.insert(c, client_);
   client_->onClick = [this] {
     if (window_) Forward(window_->click);
   };
-  for (Control* c : form_.Controls()) Create(c);
-  StackGraphicalControlsLowest();
+  if (build == BuildControls::AtOnce) Build();
   SyncWindow();
   subscription_ = form_.Subscribe([this](const Control& c) { Sync(c); });
+}
+
+void FormView::Build() {
+  if (built_) return;
+  built_ = true;
+  client_->SetItems(PaintOrder(form_, nullptr));
+  for (const Control* c : client_->Items()) surfaces_.insert(c, client_);
+  for (Control* c : form_.Controls()) Create(c);
+  StackGraphicalControlsLowest();
+}
+
+// Logically const: the widgets are there, only not made yet.
+QWidget* FormView::WidgetOf(const Control& c) const {
+  const_cast<FormView*>(this)->Build();
+  return widgets_.value(&c);
+}
+
+ShapeSurface* FormView::ClientArea() const {
+  const_cast<FormView*>(this)->Build();
+  return client_;
 }
 
 FormView::~FormView() { form_.Unsubscribe(subscription_); }
@@ -161,7 +178,7 @@ void FormView::Sync(const Control& c) {
   if (&c == window_) return SyncWindow();
   if (auto* m = dynamic_cast<const MenuItem*>(&c)) return menus_->Sync(*m);
   if (ShapeSurface* s = surfaces_.value(&c)) return s->update();
-  QWidget* w = WidgetOf(c);
+  QWidget* w = widgets_.value(&c);  // none before Build: it syncs each control as it makes it
   if (!w) return;
   if (auto* l = dynamic_cast<const Label*>(&c))
     SyncLabel(static_cast<ClickLabel*>(w), *l, ShownHeight(*l));
@@ -221,6 +238,7 @@ void FormView::SyncWindow() {
   setEnabled(window_->Enabled());
   if (!followVisibility_ || window_->Visible() == isVisible()) return;
   if (window_->Visible()) {
+    Build();
     // Enter speaks from the start, and no stray key edits a box unseen.
     if (!shownOnce_)
       if (QWidget* b = DefaultButton()) b->setFocus(Qt::OtherFocusReason);

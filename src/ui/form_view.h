@@ -27,11 +27,16 @@ enum class WindowStyle {
   FixedDialog,  // a dialog: close only, grown to show all its controls
 };
 
+enum class BuildControls {
+  AtOnce,     // the window is shown at start
+  WhenShown,  // a window that may never be opened costs nothing until it is
+};
+
 class FormView : public QMainWindow {
   Q_OBJECT
  public:
   FormView(Form& form, const std::vector<MenuItem*>& menuBar, WindowStyle style,
-           QWidget* parent = nullptr);
+           BuildControls build = BuildControls::AtOnce, QWidget* parent = nullptr);
   ~FormView() override;
 
   // From now on the window shows and hides with the model's Visible.
@@ -43,10 +48,11 @@ class FormView : public QMainWindow {
   // to the front, as showing an open window does (it may lie behind another).
   void BringToFront();
 
-  // The widget of a control, or null for controls without one.
-  QWidget* WidgetOf(const Control& c) const { return widgets_.value(&c); }
+  // The widget of a control, or null for controls without one. Asking
+  // builds the controls if the window has not been shown yet.
+  QWidget* WidgetOf(const Control& c) const;
   QWidget* WidgetOf(const std::string& name, int index = -1) const;
-  ShapeSurface* ClientArea() const { return client_; }
+  ShapeSurface* ClientArea() const;
   const MenuView& Menus() const { return *menus_; }
 
  protected:
@@ -57,6 +63,10 @@ class FormView : public QMainWindow {
   // The client area grows to hold every control (a dialog's buttons must be reachable).
   QSize FitControls(QSize clientTwips) const;
   bool fitControls_ = false;
+  // Makes the widgets of every control, once; until then the model's
+  // changes reach only the window itself.
+  void Build();
+  bool built_ = false;
   void Create(Control* c);
   QWidget* ParentFor(const Placed& c);
   void Connect(Control* c, QWidget* w);

@@ -54,7 +54,8 @@ int RunClock(int argc, char** argv, ClipPlayer& player) {
   Zuno z{Platform{clock, player, boxes, fileDialog, random}};
 
   ui::FormView mainView(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
-  ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog);
+  ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog,
+                          ui::BuildControls::WhenShown);
   ui::BringToFrontAfter(z.frm.mnuLangSet, lanSetView);
   ui::QtTimers timers(z.frm, z.frm.Timers());
 

@@ -44,5 +44,49 @@ TEST_F(ViewTest, LanguageMenuShowsTheEnabledSlotsThenRandom) {
   EXPECT_EQ(entries, (QStringList{"English", "Mine", "Zwanzig", "Random"}));
 }
 
+// The dialog costs nothing at start-up: its widgets are made when the model
+// first shows it, and then show what the model holds, changes made while it
+// was hidden included.
+TEST_F(ViewTest, LanguageSettingIsBuiltWhenFirstShown) {
+  ASSERT_FALSE(lanSetView->isVisible());
+  EXPECT_TRUE(lanSetView->findChildren<QComboBox*>().isEmpty());
+  EXPECT_TRUE(lanSetView->findChildren<QLineEdit*>().isEmpty());
+  EXPECT_TRUE(lanSetView->findChildren<QCheckBox*>().isEmpty());
+  EXPECT_TRUE(lanSetView->findChildren<QPushButton*>().isEmpty());
+
+  h.frm.mnuLangSet.click();
+  ASSERT_TRUE(lanSetView->isVisible());
+  int boxes = 0, texts = 0, checks = 0;
+  for (const Control* c : h.lanSet.Controls()) {
+    if (auto* x = dynamic_cast<const ComboBox*>(c)) {
+      auto* w = qobject_cast<QComboBox*>(lanSetView->WidgetOf(*c));
+      ASSERT_NE(w, nullptr) << c->Name() << c->Index();
+      EXPECT_EQ(w->currentText().toStdString(), x->Text()) << c->Name() << c->Index();
+      ++boxes;
+    } else if (auto* t = dynamic_cast<const TextBox*>(c)) {
+      auto* w = qobject_cast<QLineEdit*>(lanSetView->WidgetOf(*c));
+      ASSERT_NE(w, nullptr) << c->Name() << c->Index();
+      EXPECT_EQ(w->text().toStdString(), t->Text()) << c->Name() << c->Index();
+      ++texts;
+    } else if (auto* k = dynamic_cast<const CheckBox*>(c)) {
+      auto* w = qobject_cast<QCheckBox*>(lanSetView->WidgetOf(*c));
+      ASSERT_NE(w, nullptr) << c->Name() << c->Index();
+      EXPECT_EQ(w->isChecked(), k->Value() == 1) << c->Name() << c->Index();
+      ++checks;
+    }
+  }
+  EXPECT_EQ(lanSetView->findChildren<QComboBox*>().size(), boxes);
+  EXPECT_EQ(lanSetView->findChildren<QCheckBox*>().size(), checks);
+  EXPECT_GT(boxes, 0);
+  EXPECT_GT(texts, 0);
+  EXPECT_GT(checks, 0);
+  // Built once: showing it again makes no second set.
+  h.lanSet.window.SetVisible(false);
+  ASSERT_FALSE(lanSetView->isVisible());
+  h.frm.mnuLangSet.click();
+  ASSERT_TRUE(lanSetView->isVisible());
+  EXPECT_EQ(lanSetView->findChildren<QComboBox*>().size(), boxes);
+}
+
 }  // namespace
 }  // namespace zuno::ui::test

@@ -262,6 +262,8 @@ TEST_F(LookTest, ComboBoxHighlightsTheEntryItShows) {
 }
 
 TEST_F(LookTest, ComboBoxesCompleteNothingAndBuildNoCompleter) {
+  // The dialog makes its widgets when first shown or asked for one.
+  ASSERT_NE(lanSetView->WidgetOf("Combo1", 0), nullptr);
   int boxes = 0;
   for (QWidget* view : {static_cast<QWidget*>(mainView.get()), static_cast<QWidget*>(lanSetView.get())})
     for (QComboBox* c : view->findChildren<QComboBox*>()) {

@@ -17,7 +17,8 @@ class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mainView = std::make_unique<FormView>(h.frm, h.frm.menuBar, WindowStyle::FixedSingle);
-    lanSetView = std::make_unique<FormView>(h.lanSet, h.lanSet.menuBar, WindowStyle::FixedDialog);
+    lanSetView = std::make_unique<FormView>(h.lanSet, h.lanSet.menuBar, WindowStyle::FixedDialog,
+                                            BuildControls::WhenShown);
     BringToFrontAfter(h.frm.mnuLangSet, *lanSetView);
     h.Start();
     mainView->FollowVisibility();
