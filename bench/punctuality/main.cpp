@@ -1,7 +1,7 @@
 // punctuality: how soon after hh:mm:00 does an automatic announcement begin?
 // Runs the program's own stack (Qt event loop, real clock, QtTimers, the
-// core with interval 1min, PulseClipPlayer) on a private PulseAudio null
-// sink and measures, for every minute:
+// core with interval 1min, StreamClipPlayer, PulseOutput) on a private PulseAudio
+// null sink and measures, for every minute:
 //   in-process  the first ClipPlayer::Open of the announcement,
 //   at output   its first sample as the sink plays it (recorded monitor,
 //               sample positions mapped to wall time by the stream latency),
@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "core/app/zuno.h"
 #include "core/platform/std_random.h"
 #include "fixtures/temp_dir.h"
@@ -194,7 +195,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  PulseClipPlayer realPlayer;
+  StreamClipPlayer realPlayer(std::make_unique<PulseOutput>());
   RecordingPlayer player(realPlayer);
   ui::QtClock clock;
   AnsweringBoxes boxes;
