@@ -48,7 +48,7 @@ std::chrono::milliseconds PauseAfter(int utterance) {
   return std::chrono::milliseconds(utterance % 2 == 0 ? 300 : 1200);
 }
 
-bool Measure(e2e::PulseFixture& pulse, const std::vector<Clip>& clips, int utterances,
+bool Measure(testkit::PulseFixture& pulse, const std::vector<Clip>& clips, int utterances,
              const std::function<std::unique_ptr<ClipPlayer>()>& make, Result* out) {
   std::string error;
   if (!pulse.StartRecording(&error)) {
@@ -97,7 +97,7 @@ void Report(const char* name, Result r) {
 int Main(int argc, char** argv) {
   const int utterances = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error);
+  auto pulse = testkit::PulseFixture::Start(&error);
   if (pulse == nullptr) {
     std::fprintf(stderr, "clip_gap: %s\n", error.c_str());
     return 1;

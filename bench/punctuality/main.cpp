@@ -171,18 +171,18 @@ int Run(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
 
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error, kRate);
+  auto pulse = testkit::PulseFixture::Start(&error, kRate);
   if (!pulse) {
     std::fprintf(stderr, "punctuality: %s\n", error.c_str());
     return 1;
   }
   testkit::TempDir dir;
-  e2e::JaVoice voice;
-  if (!e2e::WriteJaVoice(dir / "voice", kRate, kClipMs, &voice, &error)) {
+  testkit::JaVoice voice;
+  if (!testkit::WriteJaVoice(dir / "voice", kRate, kClipMs, &voice, &error)) {
     std::fprintf(stderr, "punctuality: %s\n", error.c_str());
     return 1;
   }
-  std::ofstream(dir / "zuno01.ini", std::ios::binary) << e2e::JaSettings("voice", "1min");
+  std::ofstream(dir / "zuno01.ini", std::ios::binary) << testkit::JaSettings("voice", "1min");
   // Clip paths are relative to the directory the clock runs in.
   if (::chdir(dir.path().c_str()) != 0) {
     std::fprintf(stderr, "punctuality: cannot enter %s\n", dir.path().c_str());

@@ -61,7 +61,7 @@ class Hogs {
 int Main(int argc, char** argv) {
   const int utterances = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error);
+  auto pulse = testkit::PulseFixture::Start(&error);
   if (pulse == nullptr) {
     std::fprintf(stderr, "underruns: %s\n", error.c_str());
     return 1;

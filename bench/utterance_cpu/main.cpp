@@ -59,7 +59,7 @@ T Median(std::vector<T> v) {
 int Main(int argc, char** argv) {
   const int utterances = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error);
+  auto pulse = testkit::PulseFixture::Start(&error);
   if (pulse == nullptr) {
     std::fprintf(stderr, "utterance_cpu: %s\n", error.c_str());
     return 1;

@@ -43,7 +43,7 @@ class PulsePlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    pulse_ = e2e::PulseFixture::Start(&error);
+    pulse_ = testkit::PulseFixture::Start(&error);
     ASSERT_NE(pulse_, nullptr) << error;
     ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
   }
@@ -96,7 +96,7 @@ class PulsePlayerTest : public ::testing::Test {
   }
 
   testkit::TempDir dir_;
-  std::unique_ptr<e2e::PulseFixture> pulse_;
+  std::unique_ptr<testkit::PulseFixture> pulse_;
 };
 
 TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
@@ -136,8 +136,8 @@ TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
 TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
   const Clip a = MakeClip("a.wav", 11, 300);
   struct Paused {
-    e2e::PulseFixture& pulse;
-    explicit Paused(e2e::PulseFixture& p) : pulse(p) { pulse.PauseServer(true); }
+    testkit::PulseFixture& pulse;
+    explicit Paused(testkit::PulseFixture& p) : pulse(p) { pulse.PauseServer(true); }
     ~Paused() { pulse.PauseServer(false); }
   };
   StreamClipPlayer player(std::make_unique<PulseOutput>());

@@ -48,10 +48,10 @@ class SpokenTimeTest : public ::testing::TestWithParam<Spoken> {
  protected:
   void SetUp() override {
     std::string error;
-    pulse_ = e2e::PulseFixture::Start(&error, kRate);
+    pulse_ = testkit::PulseFixture::Start(&error, kRate);
     ASSERT_NE(pulse_, nullptr) << error;
-    ASSERT_TRUE(e2e::WriteJaVoice(dir_ / "voice", kRate, kClipMs, &voice_, &error)) << error;
-    std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << e2e::JaSettings("voice");
+    ASSERT_TRUE(testkit::WriteJaVoice(dir_ / "voice", kRate, kClipMs, &voice_, &error)) << error;
+    std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << testkit::JaSettings("voice");
     // The clock opens clips relative to the directory it was started from.
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
@@ -73,8 +73,8 @@ class SpokenTimeTest : public ::testing::TestWithParam<Spoken> {
   }
 
   testkit::TempDir dir_;
-  e2e::JaVoice voice_;
-  std::unique_ptr<e2e::PulseFixture> pulse_;
+  testkit::JaVoice voice_;
+  std::unique_ptr<testkit::PulseFixture> pulse_;
   std::string savedCwd_;
 };
 
