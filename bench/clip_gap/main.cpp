@@ -2,8 +2,8 @@
 // next begins? Plays three-clip utterances through a player on a private
 // PulseAudio server, records the null sink's monitor, finds every clip in
 // the recording by cross-correlation and reports, per clip boundary,
-// gap = start of clip k+1 - end of clip k. Run for PulseClipPlayer and for
-// a stream-per-clip player, for comparison.
+// gap = start of clip k+1 - end of clip k. Run for StreamClipPlayer on a PulseOutput
+// and for a stream-per-clip player, for comparison.
 //
 //   clip_gap [utterances]      (default 20)
 
@@ -19,7 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
@@ -41,13 +42,13 @@ struct Result {
   int incomplete = 0;  // found, but not heard whole
 };
 
-// Alternating pauses: short ones keep PulseClipPlayer's stream open between
-// utterances, long ones let it close, so both starts are measured.
+// Alternating pauses: short ones keep PulseOutput's stream open
+// between utterances, long ones let it close, so both starts are measured.
 std::chrono::milliseconds PauseAfter(int utterance) {
   return std::chrono::milliseconds(utterance % 2 == 0 ? 300 : 1200);
 }
 
-bool Measure(e2e::PulseFixture& pulse, const std::vector<Clip>& clips, int utterances,
+bool Measure(testkit::PulseFixture& pulse, const std::vector<Clip>& clips, int utterances,
              const std::function<std::unique_ptr<ClipPlayer>()>& make, Result* out) {
   std::string error;
   if (!pulse.StartRecording(&error)) {
@@ -96,7 +97,7 @@ void Report(const char* name, Result r) {
 int Main(int argc, char** argv) {
   const int utterances = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error);
+  auto pulse = testkit::PulseFixture::Start(&error);
   if (pulse == nullptr) {
     std::fprintf(stderr, "clip_gap: %s\n", error.c_str());
     return 1;
@@ -117,7 +118,8 @@ int Main(int argc, char** argv) {
   }
 
   Result ours, per_clip;
-  if (!Measure(*pulse, clips, utterances, [] { return std::make_unique<PulseClipPlayer>(); },
+  if (!Measure(*pulse, clips, utterances,
+               [] { return std::make_unique<StreamClipPlayer>(std::make_unique<PulseOutput>()); },
                &ours) ||
       !Measure(*pulse, clips, utterances, [] { return std::make_unique<StreamPerClipPlayer>(); },
                &per_clip))
@@ -128,7 +130,7 @@ int Main(int argc, char** argv) {
               utterances, pulse->rate());
   std::printf("%-18s %10s %10s %10s %8s %10s\n", "player", "boundaries", "median_ms", "max_ms",
               "missing", "incomplete");
-  Report("PulseClipPlayer", ours);
+  Report("StreamClipPlayer", ours);
   Report("stream-per-clip", per_clip);
   return ours.missing == 0 && ours.incomplete == 0 ? 0 : 2;
 }

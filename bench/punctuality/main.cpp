@@ -1,7 +1,7 @@
 // punctuality: how soon after hh:mm:00 does an automatic announcement begin?
 // Runs the program's own stack (Qt event loop, real clock, QtTimers, the
-// core with interval 1min, PulseClipPlayer) on a private PulseAudio null
-// sink and measures, for every minute:
+// core with interval 1min, StreamClipPlayer, PulseOutput) on a private PulseAudio
+// null sink and measures, for every minute:
 //   in-process  the first ClipPlayer::Open of the announcement,
 //   at output   its first sample as the sink plays it (recorded monitor,
 //               sample positions mapped to wall time by the stream latency),
@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "core/app/zuno.h"
 #include "core/platform/std_random.h"
 #include "fixtures/temp_dir.h"
@@ -170,18 +171,18 @@ int Run(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
 
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error, kRate);
+  auto pulse = testkit::PulseFixture::Start(&error, kRate);
   if (!pulse) {
     std::fprintf(stderr, "punctuality: %s\n", error.c_str());
     return 1;
   }
   testkit::TempDir dir;
-  e2e::JaVoice voice;
-  if (!e2e::WriteJaVoice(dir / "voice", kRate, kClipMs, &voice, &error)) {
+  testkit::JaVoice voice;
+  if (!testkit::WriteJaVoice(dir / "voice", kRate, kClipMs, &voice, &error)) {
     std::fprintf(stderr, "punctuality: %s\n", error.c_str());
     return 1;
   }
-  std::ofstream(dir / "zuno01.ini", std::ios::binary) << e2e::JaSettings("voice", "1min");
+  std::ofstream(dir / "zuno01.ini", std::ios::binary) << testkit::JaSettings("voice", "1min");
   // Clip paths are relative to the directory the clock runs in.
   if (::chdir(dir.path().c_str()) != 0) {
     std::fprintf(stderr, "punctuality: cannot enter %s\n", dir.path().c_str());
@@ -194,7 +195,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  PulseClipPlayer realPlayer;
+  StreamClipPlayer realPlayer(std::make_unique<PulseOutput>());
   RecordingPlayer player(realPlayer);
   ui::QtClock clock;
   AnsweringBoxes boxes;

@@ -1,7 +1,7 @@
 // underruns: does every clip sound whole, and join the next without a gap,
 // while every core is busy? Starts one CPU hog process per core, plays
-// three-clip utterances through PulseClipPlayer on a private PulseAudio
-// null sink, records the monitor and finds each clip by cross-correlation.
+// three-clip utterances through StreamClipPlayer and PulseOutput on a
+// private PulseAudio null sink, records the monitor and finds each clip by cross-correlation.
 // A clip with silence inside it (an underrun) or missing its end (cut) is
 // not heard complete; a join with more than 2 ms of silence is an underrun
 // between clips.
@@ -17,11 +17,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
@@ -59,7 +61,7 @@ class Hogs {
 int Main(int argc, char** argv) {
   const int utterances = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error);
+  auto pulse = testkit::PulseFixture::Start(&error);
   if (pulse == nullptr) {
     std::fprintf(stderr, "underruns: %s\n", error.c_str());
     return 1;
@@ -86,7 +88,7 @@ int Main(int argc, char** argv) {
   {
     Hogs load(cores);
     hogs = load.size();
-    PulseClipPlayer player;
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
     for (int u = 0; u < utterances; ++u) {
       for (const auto& p : paths) {
         player.Open(p);

@@ -1,6 +1,6 @@
 // utterance_cpu: what one spoken utterance costs the clock's own process.
 // Plays n utterances of three tone clips (as the clock speaks "it is ten
-// past nine") through one PulseClipPlayer on a private PulseAudio server,
+// past nine") through one StreamClipPlayer on a PulseOutput, on a private server,
 // and reads getrusage(RUSAGE_SELF) before the first clip and after the
 // stream's idle close, so the work of both the playing thread and
 // PulseAudio's own thread is counted. The server is a child process and
@@ -14,13 +14,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sndfile.h>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
 #include "fixtures/temp_dir.h"
@@ -57,7 +59,7 @@ T Median(std::vector<T> v) {
 int Main(int argc, char** argv) {
   const int utterances = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   std::string error;
-  auto pulse = e2e::PulseFixture::Start(&error);
+  auto pulse = testkit::PulseFixture::Start(&error);
   if (pulse == nullptr) {
     std::fprintf(stderr, "utterance_cpu: %s\n", error.c_str());
     return 1;
@@ -80,7 +82,7 @@ int Main(int argc, char** argv) {
   // drain's answer, all of which run on PulseAudio's thread.
   constexpr auto kSettle = std::chrono::milliseconds(1500);
   std::vector<Sample> samples;
-  PulseClipPlayer player;
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
   // One utterance untimed: the first connects to the server, which the
   // clock does once in its life.
   for (int u = -1; u < utterances; ++u) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace zuno {
 namespace {
@@ -43,6 +44,32 @@ constexpr pa_usec_t kLatencyMargin = 5 * PA_USEC_PER_MSEC;
 // longer than this.
 constexpr pa_usec_t kIdleDrainGrace = 200 * PA_USEC_PER_MSEC;
 
+// --- for ServerProblem: a one-off connection on a loop of its own ---
+
+struct Attempt {
+  bool done = false;
+  bool timedOut = false;
+};
+
+void OnState(pa_context* c, void* userdata) {
+  auto* a = static_cast<Attempt*>(userdata);
+  const pa_context_state_t s = pa_context_get_state(c);
+  if (s == PA_CONTEXT_READY || s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED) a->done = true;
+}
+
+void OnTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto* a = static_cast<Attempt*>(userdata);
+  a->timedOut = a->done = true;
+}
+
+std::string WhereLooked() {
+  const char* server = std::getenv("PULSE_SERVER");
+  if (server != nullptr && *server != '\0') return std::string(" (PULSE_SERVER is ") + server + ")";
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') return std::string(" (looked in ") + runtime + "/pulse/native)";
+  return " (XDG_RUNTIME_DIR is not set, so there is no user's sound server to find)";
+}
+
 }  // namespace
 
 // The loop's thread starts with the first clip: a clock may run for hours
@@ -64,7 +91,7 @@ PulseOutput::~PulseOutput() {
   pa_threaded_mainloop_free(loop_);
 }
 
-bool PulseOutput::Supports(int rate, int channels) {
+bool PulseOutput::Supports(int rate, int channels) const {
   if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX)) return false;
   const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate),
                             static_cast<std::uint8_t>(channels)};
@@ -152,6 +179,42 @@ void PulseOutput::Interrupt() {
   pa_threaded_mainloop_lock(loop_);
   pa_threaded_mainloop_signal(loop_, 0);
   pa_threaded_mainloop_unlock(loop_);
+}
+
+// A connection of its own, apart from the playing one: the question is
+// whether a server would take one now, whatever state playback is in. The
+// client name is the voice tool's, the one program that asks.
+std::string PulseOutput::ServerProblem() const {
+  constexpr int timeoutMs = 3000;
+  pa_mainloop* loop = pa_mainloop_new();
+  if (loop == nullptr) return "libpulse cannot start";
+  pa_mainloop_api* api = pa_mainloop_get_api(loop);
+  pa_context* context = pa_context_new(api, "zuno-voice");
+  std::string problem;
+  Attempt attempt;
+  if (context == nullptr) {
+    problem = "libpulse cannot start";
+  } else {
+    pa_context_set_state_callback(context, OnState, &attempt);
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      problem = std::string("no sound server: ") + pa_strerror(pa_context_errno(context)) + WhereLooked();
+    } else {
+      struct timeval tv {};
+      pa_timeval_add(pa_gettimeofday(&tv), static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC);
+      pa_time_event* timer = api->time_new(api, &tv, OnTimeout, &attempt);
+      while (!attempt.done && pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
+      }
+      api->time_free(timer);
+      if (attempt.timedOut)
+        problem = "the sound server did not answer within " + std::to_string(timeoutMs) + " ms" + WhereLooked();
+      else if (pa_context_get_state(context) != PA_CONTEXT_READY)
+        problem = std::string("no sound server: ") + pa_strerror(pa_context_errno(context)) + WhereLooked();
+      pa_context_disconnect(context);
+    }
+    pa_context_unref(context);
+  }
+  pa_mainloop_free(loop);
+  return problem;
 }
 
 // --- with the mainloop lock held from here on ---

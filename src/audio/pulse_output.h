@@ -1,43 +1,32 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 #include <pulse/pulseaudio.h>
 
+#include "audio/audio_output.h"
+
 namespace zuno {
 
-// The playback connection to the PulseAudio server. One stream stays open
-// across consecutive clips of the same format, so clip k+1 is queued right
-// behind clip k and they join without a gap; it is reopened only when the
-// format changes, and drained and closed after a short idle time. Every wait
-// is bounded, so a missing or stuck server never hangs the caller, and after
-// a failure no attempt is made for a while (backing off), so a server that
-// does not answer costs one short wait per utterance at most.
-//
-// Prepare/WaitWritable/Write/FinishClip are called by the one thread that
-// plays; Interrupt may be called from any thread.
-class PulseOutput {
+// The PulseAudio binding of AudioOutput, on a threaded main loop whose
+// thread starts with the first clip. The server holds about 250 ms ahead of
+// the sink, asked for in a few large requests, so a clip costs a few
+// wake-ups.
+class PulseOutput final : public AudioOutput {
  public:
   PulseOutput();
-  ~PulseOutput();  // lets queued audio play out, then disconnects
+  ~PulseOutput() override;
   PulseOutput(const PulseOutput&) = delete;
   PulseOutput& operator=(const PulseOutput&) = delete;
 
-  // Whether a clip with this format can be sent to the server at all.
-  static bool Supports(int rate, int channels);
-
-  // Makes a stream for float samples at this format ready. False (at once
-  // when the server is known to be away) if there is nowhere to play.
-  bool Prepare(int rate, int channels);
-  // Waits until the stream takes more audio; returns how many frames, or 0
-  // when the stream is gone, stalled, or `stop` became true.
-  std::size_t WaitWritable(const std::atomic<bool>& stop);
-  bool Write(const float* samples, std::size_t frames);
-  // The clip has been written: make sure it starts even if it is shorter
-  // than the prebuffer, and start counting idle time.
-  void FinishClip();
-  // Wakes a WaitWritable in progress so it can see its stop flag.
-  void Interrupt();
+  bool Supports(int rate, int channels) const override;
+  bool Prepare(int rate, int channels) override;
+  std::size_t WaitWritable(const std::atomic<bool>& stop) override;
+  bool Write(const float* samples, std::size_t frames) override;
+  void FinishClip() override;
+  void Interrupt() override;
+  std::string ServerProblem() const override;
 
  private:
   bool ConnectContext();

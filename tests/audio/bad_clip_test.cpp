@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "audio/clip_decoder.h"
 #include "audio/clip_path.h"
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
 #include "fixtures/temp_dir.h"
@@ -186,7 +188,7 @@ TEST_P(BadClipTest, DecoderOpensOnlyCompleteSoundFiles) {
 TEST_P(BadClipTest, PlayerOpensOnlyCompleteSoundFilesAndPlayReturns) {
   ::testing::internal::CaptureStderr();
   {
-    PulseClipPlayer player;
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
     bool opened = false;
     const auto took = Timed([&] { opened = player.Open(path_); });
     EXPECT_EQ(opened, GetParam().opens);
@@ -214,7 +216,7 @@ TEST(ClipPathOpenTest, RelativeBackslashPathOpensFromCurrentDirectory) {
   const auto old = fs::current_path();
   fs::current_path(dir.path());
   ::setenv("PULSE_SERVER", "unix:/nonexistent/zuno-test/native", 1);
-  PulseClipPlayer player;
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
   const bool opened = player.Open("Japanese\\08h.wav");
   const bool other = player.Open("Japanese\\09h.wav");
   fs::current_path(old);

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
 #include "fixtures/temp_dir.h"
@@ -122,7 +123,7 @@ TEST_P(NoServerTest, SpeakingGoesOnAtOnceAndSilently) {
                                  testkit::Tones(16000, 1, 16000)));
   ::testing::internal::CaptureStderr();
   {
-    PulseClipPlayer player;
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
     for (int i = 0; i < 4; ++i) {
       const auto t0 = Clock::now();
       EXPECT_TRUE(player.Open(clip));

@@ -1,5 +1,5 @@
-// PulseClipPlayer against a real, private PulseAudio server: what reaches
-// the null sink's monitor is recorded and each clip is located in it, so
+// StreamClipPlayer on a PulseOutput against a real, private PulseAudio
+// server: what reaches the null sink's monitor is recorded and each clip is located in it, so
 // order, completeness and the joins between clips are measured, not assumed.
 
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
@@ -42,7 +43,7 @@ class PulsePlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    pulse_ = e2e::PulseFixture::Start(&error);
+    pulse_ = testkit::PulseFixture::Start(&error);
     ASSERT_NE(pulse_, nullptr) << error;
     ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
   }
@@ -63,7 +64,7 @@ class PulsePlayerTest : public ::testing::Test {
   }
 
   // One clip the way the speaking code sends it; returns how long Play took.
-  static Clock::duration Say(PulseClipPlayer& player, const Clip& clip) {
+  static Clock::duration Say(StreamClipPlayer& player, const Clip& clip) {
     EXPECT_TRUE(player.Open(clip.path)) << clip.path;
     const auto t0 = Clock::now();
     player.Play();
@@ -95,7 +96,7 @@ class PulsePlayerTest : public ::testing::Test {
   }
 
   testkit::TempDir dir_;
-  std::unique_ptr<e2e::PulseFixture> pulse_;
+  std::unique_ptr<testkit::PulseFixture> pulse_;
 };
 
 TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
@@ -103,7 +104,7 @@ TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
              c = MakeClip("c.wav", 3, 600);
   std::vector<Clock::duration> took;
   {
-    PulseClipPlayer player;
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
     for (const Clip* clip : {&a, &b, &c}) took.push_back(Say(player, *clip));
     std::this_thread::sleep_for(milliseconds(200));
   }
@@ -135,11 +136,11 @@ TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
 TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
   const Clip a = MakeClip("a.wav", 11, 300);
   struct Paused {
-    e2e::PulseFixture& pulse;
-    explicit Paused(e2e::PulseFixture& p) : pulse(p) { pulse.PauseServer(true); }
+    testkit::PulseFixture& pulse;
+    explicit Paused(testkit::PulseFixture& p) : pulse(p) { pulse.PauseServer(true); }
     ~Paused() { pulse.PauseServer(false); }
   };
-  PulseClipPlayer player;
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
   Say(player, a);
   std::this_thread::sleep_for(milliseconds(100));
   for (bool streamOpen : {true, false}) {
@@ -162,7 +163,7 @@ TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
   const std::string path = dir_ / "long.wav";
   ASSERT_TRUE(testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1,
                                  testkit::Tones(40 * kRate, 1, kRate)));
-  PulseClipPlayer player;
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
   ASSERT_TRUE(player.Open(path));
   const auto t0 = Clock::now();
   player.Play();
@@ -175,7 +176,7 @@ TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
 TEST_F(PulsePlayerTest, OneStreamServesConsecutiveClipsAndIsClosedWhenIdle) {
   const Clip a = MakeClip("a.wav", 4, 300), b = MakeClip("b.wav", 5, 300),
              c = MakeClip("c.wav", 6, 300);
-  PulseClipPlayer player;
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
   Say(player, a);
   const std::string after_a = SinkInputs();
   Say(player, b);
@@ -200,7 +201,7 @@ TEST_F(PulsePlayerTest, FormatChangeReopensWithoutCuttingEitherClip) {
   const Clip a = MakeClip("a.wav", 7, 300), s = MakeClip("s.wav", 8, 300, 2),
              c = MakeClip("c.wav", 9, 300);
   {
-    PulseClipPlayer player;
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
     for (const Clip* clip : {&a, &s, &c}) Say(player, *clip);
     std::this_thread::sleep_for(milliseconds(200));
   }
@@ -217,7 +218,7 @@ TEST_F(PulsePlayerTest, FormatChangeReopensWithoutCuttingEitherClip) {
 TEST_F(PulsePlayerTest, DestroyingThePlayerLetsTheLastClipPlayOut) {
   const Clip a = MakeClip("a.wav", 10, 400);
   {
-    PulseClipPlayer player;
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
     Say(player, a);
   }  // at once: the destructor must drain, not cut the tail
   std::this_thread::sleep_for(milliseconds(200));
@@ -229,7 +230,7 @@ TEST_F(PulsePlayerTest, DestroyingThePlayerLetsTheLastClipPlayOut) {
 
 TEST_F(PulsePlayerTest, StopFromAnotherThreadEndsPlaySoonAndTheNextClipStillPlays) {
   const Clip longer = MakeClip("long.wav", 11, 3000), next = MakeClip("next.wav", 12, 300);
-  PulseClipPlayer player;
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
   ASSERT_TRUE(player.Open(longer.path));
   std::thread stopper([&] {
     std::this_thread::sleep_for(milliseconds(300));
@@ -261,7 +262,7 @@ TEST_F(PulsePlayerTest, ServerDyingMidClipEndsPlayAndLaterClipsReturnAtOnce) {
   const Clip longer = MakeClip("long.wav", 13, 3000), next = MakeClip("next.wav", 14, 1000);
   ::testing::internal::CaptureStderr();
   {
-    PulseClipPlayer player;
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
     ASSERT_TRUE(player.Open(longer.path));
     std::thread killer([&] {
       std::this_thread::sleep_for(milliseconds(300));

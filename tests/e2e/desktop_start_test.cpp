@@ -110,7 +110,7 @@ class DesktopStartTest : public ::testing::Test {
       if ((rate = testkit::ClipRate(clip.path().string())) > 0) break;
     ASSERT_GT(rate, 0) << "no playable English starter clip";
     std::string error;
-    pulse_ = PulseFixture::Start(&error, rate);
+    pulse_ = testkit::PulseFixture::Start(&error, rate);
     ASSERT_NE(pulse_, nullptr) << error;
   }
 
@@ -176,7 +176,7 @@ class DesktopStartTest : public ::testing::Test {
 
   testkit::TempDir dir_;
   std::string prefix_, home_, runtime_;
-  std::unique_ptr<PulseFixture> pulse_;
+  std::unique_ptr<testkit::PulseFixture> pulse_;
   std::vector<pid_t> pids_;
 };
 

@@ -95,7 +95,7 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
   }
 
   std::string error;
-  auto pulse = zuno::e2e::PulseFixture::Start(&error, ClipRate(expected[0]));
+  auto pulse = zuno::testkit::PulseFixture::Start(&error, ClipRate(expected[0]));
   ASSERT_NE(pulse, nullptr) << error;
   ASSERT_TRUE(pulse->StartRecording(&error)) << error;
 

@@ -1,6 +1,6 @@
 // The Time button, end to end: the Qt view over the real core, the real
-// PulseClipPlayer and a private PulseAudio null sink. What the sink played
-// is recorded and the voice folder's clips are located in it, so the test
+// StreamClipPlayer on a PulseOutput and a private PulseAudio null sink.
+// What the sink played is recorded and the voice folder's clips are located in it, so the test
 // hears what a user would: which clips, in which order, each one whole.
 
 #include <QPushButton>
@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_clip_player.h"
+#include "audio/pulse_output.h"
+#include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "core/app/zuno.h"
 #include "fakes.h"
@@ -47,10 +48,10 @@ class SpokenTimeTest : public ::testing::TestWithParam<Spoken> {
  protected:
   void SetUp() override {
     std::string error;
-    pulse_ = e2e::PulseFixture::Start(&error, kRate);
+    pulse_ = testkit::PulseFixture::Start(&error, kRate);
     ASSERT_NE(pulse_, nullptr) << error;
-    ASSERT_TRUE(e2e::WriteJaVoice(dir_ / "voice", kRate, kClipMs, &voice_, &error)) << error;
-    std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << e2e::JaSettings("voice");
+    ASSERT_TRUE(testkit::WriteJaVoice(dir_ / "voice", kRate, kClipMs, &voice_, &error)) << error;
+    std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << testkit::JaSettings("voice");
     // The clock opens clips relative to the directory it was started from.
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
@@ -72,8 +73,8 @@ class SpokenTimeTest : public ::testing::TestWithParam<Spoken> {
   }
 
   testkit::TempDir dir_;
-  e2e::JaVoice voice_;
-  std::unique_ptr<e2e::PulseFixture> pulse_;
+  testkit::JaVoice voice_;
+  std::unique_ptr<testkit::PulseFixture> pulse_;
   std::string savedCwd_;
 };
 
@@ -81,7 +82,7 @@ TEST_P(SpokenTimeTest, TimeButtonSpeaksTheClipsOfTheTimeInOrder) {
   const Spoken& want = GetParam();
   test::VirtualClock clock;
   clock.Set(2026, 3, 10, want.hour, want.minute, 0);
-  PulseClipPlayer player;
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
   test::ScriptedBoxes boxes;  // fails the test on any box
   test::FakeFileDialog fileDialog;
   test::ScriptedRandom random;

@@ -1,4 +1,4 @@
-#include "audio/pulse_clip_player.h"
+#include "audio/stream_clip_player.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,22 +20,22 @@ constexpr std::int64_t kMaxClipSeconds = 30;
 
 }  // namespace
 
-bool PulseClipPlayer::Open(const std::string& path) {
+bool StreamClipPlayer::Open(const std::string& path) {
   decoder_.Close();
   stop_ = false;
   if (!decoder_.Open(ClipPathToNative(path))) return false;
-  if (!PulseOutput::Supports(decoder_.info().rate, decoder_.info().channels)) {
+  if (!output_->Supports(decoder_.info().rate, decoder_.info().channels)) {
     decoder_.Close();
     return false;
   }
   return true;
 }
 
-void PulseClipPlayer::Play() {
+void StreamClipPlayer::Play() {
   played_ = false;
   if (!decoder_.is_open() || stop_) return;
   const int channels = decoder_.info().channels;
-  if (!output_.Prepare(decoder_.info().rate, channels)) return;  // no server: go on silently
+  if (!output_->Prepare(decoder_.info().rate, channels)) return;  // no server: go on silently
   std::vector<float> block;
   std::int64_t left = kMaxClipSeconds * decoder_.info().rate;
   while (!stop_) {
@@ -43,7 +43,7 @@ void PulseClipPlayer::Play() {
       played_ = true;
       break;
     }
-    const std::size_t room = output_.WaitWritable(stop_);
+    const std::size_t room = output_->WaitWritable(stop_);
     if (room == 0) break;
     const std::int64_t want =
         std::min({static_cast<std::int64_t>(room), left, kMaxStepFrames});
@@ -54,21 +54,21 @@ void PulseClipPlayer::Play() {
       played_ = true;
       break;
     }
-    if (!output_.Write(block.data(), static_cast<std::size_t>(got))) break;
+    if (!output_->Write(block.data(), static_cast<std::size_t>(got))) break;
     if (got < want) {  // the end of the file: no need to wait for room to find out
       played_ = true;
       break;
     }
   }
-  output_.FinishClip();
+  output_->FinishClip();
 }
 
-void PulseClipPlayer::Stop() {
+void StreamClipPlayer::Stop() {
   stop_ = true;
-  output_.Interrupt();
+  output_->Interrupt();
 }
 
-void PulseClipPlayer::Close() {
+void StreamClipPlayer::Close() {
   decoder_.Close();
   stop_ = false;
 }

@@ -19,7 +19,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zuno::e2e {
+namespace zuno::testkit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -315,4 +315,4 @@ std::vector<float> PulseFixture::StopRecording() {
   return std::move(recorded_);
 }
 
-}  // namespace zuno::e2e
+}  // namespace zuno::testkit

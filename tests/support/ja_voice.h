@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zuno::e2e {
+namespace zuno::testkit {
 
 // The clip files speech type Ja may speak, without their folder.
 std::vector<std::string> JaClipNames();
@@ -26,4 +26,4 @@ bool WriteJaVoice(const std::string& dir, int rate, int ms, JaVoice* voice, std:
 // selects it; a non-empty `interval` ("1min") also sets the announce interval.
 std::string JaSettings(const std::string& folder, const std::string& interval = "");
 
-}  // namespace zuno::e2e
+}  // namespace zuno::testkit

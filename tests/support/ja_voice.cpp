@@ -8,7 +8,7 @@
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
 
-namespace zuno::e2e {
+namespace zuno::testkit {
 
 std::vector<std::string> JaClipNames() {
   std::vector<std::string> names;
@@ -51,4 +51,4 @@ std::string JaSettings(const std::string& folder, const std::string& interval) {
   return s;
 }
 
-}  // namespace zuno::e2e
+}  // namespace zuno::testkit

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace zuno::e2e {
+namespace zuno::testkit {
 
 class PulseFixture {
  public:
@@ -65,4 +65,4 @@ class PulseFixture {
   std::vector<float> recorded_;
 };
 
-}  // namespace zuno::e2e
+}  // namespace zuno::testkit
