@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +30,10 @@ namespace zuno {
 namespace {
 
 namespace fs = std::filesystem;
+// Refusing a clip reads its header, never its data, and a sequence with
+// nothing opened does nothing: the CPU this thread spends stays far below
+// this. CPU time, not wall time, so a loaded machine does not count; the
+// player's waits on a server are the no-server tests' business.
 constexpr auto kOpenBudget = std::chrono::milliseconds(50);
 
 std::string WriteGood(const std::string& path) {
@@ -163,11 +168,18 @@ class BadClipTest : public ::testing::TestWithParam<FileCase> {
   std::string path_;
 };
 
+std::chrono::nanoseconds ThreadCpu() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// The CPU time f costs the calling thread.
 template <class F>
-std::chrono::steady_clock::duration Timed(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
+std::chrono::nanoseconds Timed(F f) {
+  const auto t0 = ThreadCpu();
   f();
-  return std::chrono::steady_clock::now() - t0;
+  return ThreadCpu() - t0;
 }
 
 TEST_P(BadClipTest, DecoderOpensOnlyCompleteSoundFiles) {
