@@ -14,5 +14,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"
+bash "$root/scripts/with-xvfb.sh" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"

@@ -24,7 +24,7 @@ jobs=$cores; [ "$jobs" -gt 8 ] && jobs=8
 pattern='PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.'
 passed=0
 for i in $(seq "$runs"); do
-  if xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  if bash "$root/scripts/with-xvfb.sh" \
       ctest --test-dir "$build" -R "$pattern" -j"$jobs" --output-on-failure >"/tmp/loaded_tests.$$.$i.log" 2>&1; then
     passed=$((passed + 1))
     rm -f "/tmp/loaded_tests.$$.$i.log"

@@ -30,7 +30,7 @@ class BinaryTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-      GTEST_SKIP() << "no X display (scripts/test.sh runs the tests under xvfb-run)";
+      GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
     if (!HaveTool("xwininfo") || !HaveTool("xprop"))
       GTEST_SKIP() << "xwininfo and xprop are needed (Debian: x11-utils)";
     // On 23 January a greeting box comes before the window.

@@ -86,7 +86,7 @@ class DesktopStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-      GTEST_SKIP() << "no X display (scripts/test.sh runs the tests under xvfb-run)";
+      GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
     for (const char* tool : {"xwininfo", "xprop", "xdotool"})
       if (!HaveTool(tool)) GTEST_SKIP() << tool << " is needed (bash scripts/setup-deps.sh test)";
     const QDate today = QDate::currentDate();

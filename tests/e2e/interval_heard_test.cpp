@@ -65,7 +65,7 @@ std::string ReadFile(const std::string& path) {
 
 TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
   if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-    GTEST_SKIP() << "no X display (scripts/test.sh runs the tests under xvfb-run)";
+    GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
   const std::string faketime = FakeTimeLib();
   if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
   zuno::testkit::TempDir dir;

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb display. The server picks a free display
+# number itself (-displayfd), so runs side by side never race for one, as
+# xvfb-run -a can: the loser's clients would reach the winner's server.
+#   scripts/with-xvfb.sh COMMAND [ARGS...]
+set -euo pipefail
+dir="$(mktemp -d)"
+trap '[ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+xvfb=$!
+# The number is written once the server accepts clients.
+for _ in $(seq 200); do
+  [ -s "$dir/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { cat "$dir/log" >&2; echo "with-xvfb: Xvfb did not start" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$dir/display" ] || { echo "with-xvfb: Xvfb gave no display" >&2; exit 1; }
+export DISPLAY=":$(tr -d '\n' <"$dir/display")"
+unset XAUTHORITY
+status=0
+"$@" || status=$?
+exit "$status"
