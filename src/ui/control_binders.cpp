@@ -43,6 +43,9 @@ class ButtonBinder : public KindBinder<Button, QPushButton> {
     QObject::connect(w_, &QPushButton::clicked, w_, [this] { context_.Forward(c_.click); });
   }
   void Sync() override { SyncButton(w_, c_); }
+  QWidget* DefaultButton() const override {
+    return c_.IsDefault() && c_.Visible() && c_.Enabled() && w_->isEnabled() ? w_ : nullptr;
+  }
 };
 
 class CheckBoxBinder : public KindBinder<CheckBox, QCheckBox> {
@@ -118,9 +121,7 @@ class PictureBoxBinder : public KindBinder<PictureBox, ShapeSurface> {
  public:
   PictureBoxBinder(PictureBox& c, BindContext& context)
       : KindBinder(c, context, new ShapeSurface(context.ParentFor(c))) {
-    w_->Draw(c);
-    for (const Graphic& g : c.Drawing())
-      context.Bind(ControlOf(g), std::make_unique<CallbackBinder>([w = w_] { w->update(); }));
+    BindDrawing(context, c, w_);
     w_->onClick = [this] { context_.Forward(c_.click); };
   }
   void Sync() override { SyncPictureBox(w_, c_); }
@@ -146,6 +147,12 @@ const std::unordered_map<std::type_index, Maker>& Binders() {
 }
 
 }  // namespace
+
+void BindDrawing(BindContext& context, const Surface& model, ShapeSurface* w) {
+  w->Draw(model);
+  for (const Graphic& g : model.Drawing())
+    context.Bind(ControlOf(g), std::make_unique<CallbackBinder>([w] { w->update(); }));
+}
 
 std::unique_ptr<Binder> MakeBinder(Control& c, BindContext& context) {
   const auto it = Binders().find(typeid(c));

@@ -22,6 +22,8 @@ class Binder {
   virtual void Sync() = 0;
   // Drawn on its container's surface, so beneath every widget of its own.
   virtual bool LiesLowest() const { return false; }
+  // The button Enter presses while the model has it the default, shown and enabled.
+  virtual QWidget* DefaultButton() const { return nullptr; }
 };
 
 // What a binder may ask of the window it is built in.
@@ -55,5 +57,10 @@ class CallbackBinder : public Binder {
  private:
   std::function<void()> sync_;
 };
+
+class ShapeSurface;
+
+// What model draws, kept in step by repainting w; w draws it from now on.
+void BindDrawing(BindContext& context, const Surface& model, ShapeSurface* w);
 
 }  // namespace zuno::ui

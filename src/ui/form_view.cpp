@@ -56,11 +56,7 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
 void FormView::Build() {
   if (built_) return;
   built_ = true;
-  if (window_) {
-    client_->Draw(*window_);
-    for (const Graphic& g : window_->Drawing())
-      Bind(ControlOf(g), std::make_unique<CallbackBinder>([this] { client_->update(); }));
-  }
+  if (window_) BindDrawing(*this, *window_, client_);
   for (Control* c : form_.Controls()) Create(c);
   StackGraphicalControlsLowest();
 }
@@ -196,11 +192,10 @@ QSize FormView::FitControls(QSize size) const {
 }
 
 QWidget* FormView::DefaultButton() const {
-  for (const Control* c : form_.Controls()) {
-    auto* b = dynamic_cast<const Button*>(c);
-    if (!b || !b->IsDefault() || !b->Visible() || !b->Enabled()) continue;
-    if (QWidget* w = WidgetOf(*b); w && w->isEnabled()) return w;
-  }
+  const_cast<FormView*>(this)->Build();
+  for (const Control* c : form_.Controls())
+    if (const auto b = binders_.find(c); b != binders_.end())
+      if (QWidget* w = b->second->DefaultButton()) return w;
   return nullptr;
 }
 
