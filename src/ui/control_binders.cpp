@@ -17,6 +17,7 @@ template <typename K, typename W>
 class KindBinder : public Binder {
  public:
   using Kind = K;
+  static constexpr bool kLiesLowest = false;
   KindBinder(K& c, BindContext& context, W* w) : c_(c), context_(context), w_(w) {}
   QWidget* Widget() const override { return w_; }
 
@@ -32,8 +33,8 @@ class LabelBinder : public KindBinder<Label, ClickLabel> {
       : KindBinder(c, context, new ClickLabel(context.ParentFor(c))) {
     w_->onClick = [this] { context_.Forward(c_.click); };
   }
+  static constexpr bool kLiesLowest = true;
   void Sync() override { SyncLabel(w_, c_, context_.ShownHeight(c_)); }
-  bool LiesLowest() const override { return true; }
 };
 
 class ButtonBinder : public KindBinder<Button, QPushButton> {
@@ -127,18 +128,23 @@ class PictureBoxBinder : public KindBinder<PictureBox, ShapeSurface> {
   void Sync() override { SyncPictureBox(w_, c_); }
 };
 
-using Maker = std::unique_ptr<Binder> (*)(Control&, BindContext&);
+struct Kind {
+  std::unique_ptr<Binder> (*make)(Control&, BindContext&);
+  bool liesLowest;
+};
 
 template <typename B>
-std::pair<const std::type_index, Maker> Entry() {
-  return {typeid(typename B::Kind), [](Control& c, BindContext& context) -> std::unique_ptr<Binder> {
-            return std::make_unique<B>(static_cast<typename B::Kind&>(c), context);
-          }};
+std::pair<const std::type_index, Kind> Entry() {
+  return {typeid(typename B::Kind),
+          {[](Control& c, BindContext& context) -> std::unique_ptr<Binder> {
+             return std::make_unique<B>(static_cast<typename B::Kind&>(c), context);
+           },
+           B::kLiesLowest}};
 }
 
 // By the control's exact kind: a kind not here has no widget of its own.
-const std::unordered_map<std::type_index, Maker>& Binders() {
-  static const std::unordered_map<std::type_index, Maker> table{
+const std::unordered_map<std::type_index, Kind>& Binders() {
+  static const std::unordered_map<std::type_index, Kind> table{
       Entry<LabelBinder>(),    Entry<ButtonBinder>(), Entry<CheckBoxBinder>(),
       Entry<TextBoxBinder>(),  Entry<ComboBoxBinder>(), Entry<FrameBinder>(),
       Entry<PictureBoxBinder>(),
@@ -156,7 +162,14 @@ void BindDrawing(BindContext& context, const Surface& model, ShapeSurface* w) {
 
 std::unique_ptr<Binder> MakeBinder(Control& c, BindContext& context) {
   const auto it = Binders().find(typeid(c));
-  return it == Binders().end() ? nullptr : it->second(c, context);
+  return it == Binders().end() ? nullptr : it->second.make(c, context);
+}
+
+bool HasWidget(const Control& c) { return Binders().contains(typeid(c)); }
+
+bool LiesLowest(const Control& c) {
+  const auto it = Binders().find(typeid(c));
+  return it != Binders().end() && it->second.liesLowest;
 }
 
 }  // namespace zuno::ui

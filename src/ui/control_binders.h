@@ -20,8 +20,6 @@ class Binder {
   virtual QWidget* Widget() const { return nullptr; }
   // Mirrors the model's properties onto the widget.
   virtual void Sync() = 0;
-  // Drawn on its container's surface, so beneath every widget of its own.
-  virtual bool LiesLowest() const { return false; }
   // The button Enter presses while the model has it the default, shown and enabled.
   virtual QWidget* DefaultButton() const { return nullptr; }
 };
@@ -47,6 +45,11 @@ class BindContext {
 // The binder of c and its new widget, or null for a kind without one
 // (windows, shapes, lines, timers, menus, devices, dialogs).
 std::unique_ptr<Binder> MakeBinder(Control& c, BindContext& context);
+
+// c's kind has a widget of its own. Among those, a kind that lies lowest is
+// drawn on its container's surface, so beneath every other widget (a label).
+bool HasWidget(const Control& c);
+bool LiesLowest(const Control& c);
 
 // Keeps a control in step through whatever draws it.
 class CallbackBinder : public Binder {

@@ -120,8 +120,8 @@ void FormView::Create(Control* c) {
 void FormView::StackGraphicalControlsLowest() {
   const auto& all = form_.Controls();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (const auto b = binders_.find(*it); b != binders_.end() && b->second->LiesLowest())
-      b->second->Widget()->lower();
+    if (LiesLowest(**it))
+      if (QWidget* w = WidgetOf(**it)) w->lower();
 }
 
 void FormView::Sync(const Control& c) {
@@ -133,8 +133,9 @@ void FormView::Sync(const Control& c) {
 int FormView::ShownHeight(const Label& l) const {
   int shown = l.Height();
   for (const Control* c : form_.Controls()) {
+    // Labels lie beneath every widget; shapes, lines and devices have none.
     auto* p = dynamic_cast<const Placed*>(c);
-    if (!p || p == &l || p == window_ || dynamic_cast<const Label*>(p) || dynamic_cast<const Shape*>(p)) continue;
+    if (!p || p == &l || !HasWidget(*p) || LiesLowest(*p)) continue;
     if (p->container != l.container || !p->Visible()) continue;
     if (p->Left() > l.Left() || p->Left() + p->Width() < l.Left() + l.Width()) continue;
     if (p->Top() + p->Height() <= l.Top() || p->Top() >= l.Top() + l.Height()) continue;
