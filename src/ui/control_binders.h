@@ -46,8 +46,9 @@ class BindContext {
 // (windows, shapes, lines, timers, menus, devices, dialogs).
 std::unique_ptr<Binder> MakeBinder(Control& c, BindContext& context);
 
-// c's kind has a widget of its own. Among those, a kind that lies lowest is
-// drawn on its container's surface, so beneath every other widget (a label).
+// c's kind has a binder of its own (for a placed kind, a widget). Among those,
+// a kind that lies lowest is drawn on its container's surface, so beneath
+// every other widget (a label).
 bool HasWidget(const Control& c);
 bool LiesLowest(const Control& c);
 

@@ -108,9 +108,10 @@ void FormView::Create(Control* c) {
   if (binders_.contains(c)) return;
   std::unique_ptr<Binder> b = MakeBinder(*c, *this);
   if (!b) return;
-  QWidget* w = b->Widget();
-  w->setStyle(style_);
-  w->setObjectName(ToQt(c->Index() < 0 ? c->Name() : c->Name() + "(" + std::to_string(c->Index()) + ")"));
+  if (QWidget* w = b->Widget()) {  // a binder may keep its control in step without one
+    w->setStyle(style_);
+    w->setObjectName(ToQt(c->Index() < 0 ? c->Name() : c->Name() + "(" + std::to_string(c->Index()) + ")"));
+  }
   Binder& bound = *b;
   Bind(*c, std::move(b));
   bound.Sync();
