@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
-#include <vector>
 
 #include "core/form/controls.h"
 
@@ -29,8 +28,8 @@ class ShapeSurface : public QWidget {
   Q_OBJECT
  public:
   explicit ShapeSurface(QWidget* parent = nullptr);
-  void SetItems(std::vector<const Control*> items) { items_ = std::move(items); }
-  const std::vector<const Control*>& Items() const { return items_; }
+  // From now on it draws what the model's surface holds.
+  void Draw(const Surface& model) { model_ = &model; }
   // Invalid: the palette's window colour.
   void SetBackColor(const QColor& c);
   std::function<void()> onClick;
@@ -40,7 +39,7 @@ class ShapeSurface : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  std::vector<const Control*> items_;
+  const Surface* model_ = nullptr;
   QColor back_;
 };
 

@@ -7,9 +7,10 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include "ui/bold_style.h"
-#include "ui/control_sync.h"
+#include "ui/control_widgets.h"
 #include "ui/menu_view.h"
 #include "ui/qt_text.h"
 #include "ui/shape_painter.h"
@@ -40,11 +41,10 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
   client_ = new ShapeSurface(this);
   setCentralWidget(client_);
   menus_ = new MenuView(menuBar(), menus, forwarding_);
-  for (Control* c : form_.Controls())
-    if (auto* w = dynamic_cast<Window*>(c)) {
-      window_ = w;
-      break;
-    }
+  for (const MenuItem* m : menus_->Items())
+    Bind(*m, std::make_unique<CallbackBinder>([this, m] { menus_->Sync(*m); }));
+  window_ = form_.GetWindow();
+  if (window_) Bind(*window_, std::make_unique<CallbackBinder>([this] { SyncWindow(); }));
   client_->onClick = [this] {
     if (window_) Forward(window_->click);
   };
@@ -56,8 +56,7 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
 void FormView::Build() {
   if (built_) return;
   built_ = true;
-  client_->SetItems(PaintOrder(form_, nullptr));
-  for (const Control* c : client_->Items()) surfaces_.insert(c, client_);
+  if (window_) BindDrawing(*this, *window_, client_);
   for (Control* c : form_.Controls()) Create(c);
   StackGraphicalControlsLowest();
 }
@@ -65,7 +64,8 @@ void FormView::Build() {
 // Logically const: the widgets are there, only not made yet.
 QWidget* FormView::WidgetOf(const Control& c) const {
   const_cast<FormView*>(this)->Build();
-  return widgets_.value(&c);
+  const auto it = binders_.find(&c);
+  return it == binders_.end() ? nullptr : it->second->Widget();
 }
 
 ShapeSurface* FormView::ClientArea() const {
@@ -73,7 +73,11 @@ ShapeSurface* FormView::ClientArea() const {
   return client_;
 }
 
-FormView::~FormView() { form_.Unsubscribe(subscription_); }
+FormView::~FormView() {
+  form_.Unsubscribe(subscription_);
+  // The widgets go before the binders their input reaches.
+  delete takeCentralWidget();
+}
 
 void FormView::FollowVisibility() {
   followVisibility_ = true;
@@ -88,128 +92,51 @@ QWidget* FormView::WidgetOf(const std::string& name, int index) const {
 
 QWidget* FormView::ParentFor(const Placed& c) {
   if (!c.container) return client_;
-  if (!widgets_.contains(c.container))
+  if (!binders_.contains(c.container))
     for (Control* o : form_.Controls())
       if (o == c.container) Create(o);
-  QWidget* w = widgets_.value(c.container);
+  QWidget* w = WidgetOf(*c.container);
   return w ? w : client_;
 }
 
+QCompleter* FormView::NoCompleter() {
+  if (!noCompleter_) noCompleter_ = new QCompleter(this);
+  return noCompleter_;
+}
+
 void FormView::Create(Control* c) {
-  if (widgets_.contains(c)) return;
-  QWidget* w = nullptr;
-  if (auto* l = dynamic_cast<Label*>(c)) {
-    w = new ClickLabel(ParentFor(*l));
-  } else if (auto* b = dynamic_cast<Button*>(c)) {
-    w = new QPushButton(ParentFor(*b));
-  } else if (auto* k = dynamic_cast<CheckBox*>(c)) {
-    w = new QCheckBox(ParentFor(*k));
-  } else if (auto* t = dynamic_cast<TextBox*>(c)) {
-    w = new QLineEdit(ParentFor(*t));
-  } else if (auto* x = dynamic_cast<ComboBox*>(c)) {
-    auto* combo = new QComboBox(ParentFor(*x));
-    // A combo box builds a completer for a field that has none; the field is
-    // lent one shared stand-in instead, so no box builds one only to drop it.
-    if (!noCompleter_) noCompleter_ = new QCompleter(this);
-    auto* field = new QLineEdit(combo);
-    field->setCompleter(noCompleter_);
-    combo->setLineEdit(field);
-    // The list is the model's alone: Enter adds nothing, typing completes nothing.
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    w = combo;
-  } else if (auto* f = dynamic_cast<Frame*>(c)) {
-    w = new QGroupBox(ParentFor(*f));
-  } else if (auto* p = dynamic_cast<PictureBox*>(c)) {
-    auto* surface = new ShapeSurface(ParentFor(*p));
-    surface->SetItems(PaintOrder(form_, p));
-    for (const Control* item : surface->Items()) surfaces_.insert(item, surface);
-    w = surface;
+  if (binders_.contains(c)) return;
+  std::unique_ptr<Binder> b = MakeBinder(*c, *this);
+  if (!b) return;
+  if (QWidget* w = b->Widget()) {  // a binder may keep its control in step without one
+    w->setStyle(style_);
+    w->setObjectName(ToQt(c->Index() < 0 ? c->Name() : c->Name() + "(" + std::to_string(c->Index()) + ")"));
   }
-  if (!w) return;  // windows, shapes, lines, timers, menus, devices, dialogs
-  w->setStyle(style_);
-  w->setObjectName(ToQt(c->Index() < 0 ? c->Name() : c->Name() + "(" + std::to_string(c->Index()) + ")"));
-  widgets_.insert(c, w);
-  Connect(c, w);
-  Sync(*c);
+  Binder& bound = *b;
+  Bind(*c, std::move(b));
+  bound.Sync();
 }
 
-void FormView::Connect(Control* c, QWidget* w) {
-  if (auto* l = dynamic_cast<Label*>(c)) {
-    static_cast<ClickLabel*>(w)->onClick = [this, l] { Forward(l->click); };
-  } else if (auto* b = dynamic_cast<Button*>(c)) {
-    connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, [this, b] { Forward(b->click); });
-  } else if (auto* k = dynamic_cast<CheckBox*>(c)) {
-    connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this, [this, k](bool checked) {
-      if (!forwarding_) return;
-      k->SetValue(checked ? 1 : 0);
-      Forward(k->click);
-      Sync(*k);
-    });
-  } else if (auto* t = dynamic_cast<TextBox*>(c)) {
-    connect(static_cast<QLineEdit*>(w), &QLineEdit::textEdited, this, [this, t](const QString& s) {
-      if (forwarding_) t->SetText(FromQt(s));
-    });
-  } else if (auto* x = dynamic_cast<ComboBox*>(c)) {
-    auto* combo = static_cast<QComboBox*>(w);
-    connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, x](const QString& s) {
-      if (forwarding_) x->UserTyped(FromQt(s));
-    });
-    connect(combo, &QComboBox::activated, this, [this, x](int i) {
-      if (!forwarding_) return;
-      x->UserPicked(i);
-      Sync(*x);
-    });
-  } else if (auto* p = dynamic_cast<PictureBox*>(c)) {
-    static_cast<ShapeSurface*>(w)->onClick = [this, p] { Forward(p->click); };
-  }
-}
-
-// Labels are drawn on their container's surface in the old toolkit, beneath
-// every control that is a window of its own; among those, later lies higher.
+// Among the controls drawn beneath every widget, later lies higher.
 void FormView::StackGraphicalControlsLowest() {
   const auto& all = form_.Controls();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (dynamic_cast<const Label*>(*it))
+    if (LiesLowest(**it))
       if (QWidget* w = WidgetOf(**it)) w->lower();
 }
 
 void FormView::Sync(const Control& c) {
-  if (&c == window_) return SyncWindow();
-  if (auto* m = dynamic_cast<const MenuItem*>(&c)) return menus_->Sync(*m);
-  if (ShapeSurface* s = surfaces_.value(&c)) return s->update();
-  QWidget* w = widgets_.value(&c);  // none before Build: it syncs each control as it makes it
-  if (!w) return;
-  if (auto* l = dynamic_cast<const Label*>(&c))
-    SyncLabel(static_cast<ClickLabel*>(w), *l, ShownHeight(*l));
-  else if (auto* b = dynamic_cast<const Button*>(&c))
-    SyncButton(static_cast<QPushButton*>(w), *b);
-  else if (auto* k = dynamic_cast<const CheckBox*>(&c))
-    SyncCheckBox(static_cast<QCheckBox*>(w), *k, PeerCaptions(*k));
-  else if (auto* t = dynamic_cast<const TextBox*>(&c))
-    SyncTextBox(static_cast<QLineEdit*>(w), *t);
-  else if (auto* x = dynamic_cast<const ComboBox*>(&c))
-    SyncComboBox(static_cast<QComboBox*>(w), *x, comboLists_[x]);
-  else if (auto* f = dynamic_cast<const Frame*>(&c))
-    SyncFrame(static_cast<QGroupBox*>(w), *f);
-  else if (auto* p = dynamic_cast<const PictureBox*>(&c))
-    SyncPictureBox(static_cast<ShapeSurface*>(w), *p);
-}
-
-QStringList FormView::PeerCaptions(const CheckBox& k) const {
-  if (k.Index() < 0) return {ToQt(k.Caption())};
-  QStringList v;
-  for (const Control* c : form_.Controls())
-    if (auto* o = dynamic_cast<const CheckBox*>(c); o && o->Name() == k.Name()) v << ToQt(o->Caption());
-  return v;
+  // None for a control not built yet: it syncs as it is made.
+  if (const auto it = binders_.find(&c); it != binders_.end()) it->second->Sync();
 }
 
 // A control across the whole width of a label hides the label below its top.
 int FormView::ShownHeight(const Label& l) const {
   int shown = l.Height();
   for (const Control* c : form_.Controls()) {
+    // Labels lie beneath every widget; shapes, lines and devices have none.
     auto* p = dynamic_cast<const Placed*>(c);
-    if (!p || p == &l || p == window_ || dynamic_cast<const Label*>(p) || dynamic_cast<const Shape*>(p)) continue;
+    if (!p || p == &l || !HasWidget(*p) || LiesLowest(*p)) continue;
     if (p->container != l.container || !p->Visible()) continue;
     if (p->Left() > l.Left() || p->Left() + p->Width() < l.Left() + l.Width()) continue;
     if (p->Top() + p->Height() <= l.Top() || p->Top() >= l.Top() + l.Height()) continue;
@@ -267,11 +194,10 @@ QSize FormView::FitControls(QSize size) const {
 }
 
 QWidget* FormView::DefaultButton() const {
-  for (const Control* c : form_.Controls()) {
-    auto* b = dynamic_cast<const Button*>(c);
-    if (!b || !b->IsDefault() || !b->Visible() || !b->Enabled()) continue;
-    if (QWidget* w = WidgetOf(*b); w && w->isEnabled()) return w;
-  }
+  const_cast<FormView*>(this)->Build();
+  for (const Control* c : form_.Controls())
+    if (const auto b = binders_.find(c); b != binders_.end())
+      if (QWidget* w = b->second->DefaultButton()) return w;
   return nullptr;
 }
 

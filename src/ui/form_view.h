@@ -4,17 +4,17 @@
 // passed on to the model's handlers. The model decides everything; the view
 // only shows it.
 
-#include <QHash>
 #include <QCompleter>
 #include <QMainWindow>
 #include <QRect>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/form/controls.h"
-#include "ui/control_sync.h"
+#include "ui/control_binders.h"
 
 namespace zuno::ui {
 
@@ -32,7 +32,7 @@ enum class BuildControls {
   WhenShown,  // a window that may never be opened costs nothing until it is
 };
 
-class FormView : public QMainWindow {
+class FormView : public QMainWindow, private BindContext {
   Q_OBJECT
  public:
   FormView(Form& form, const std::vector<MenuItem*>& menuBar, WindowStyle style,
@@ -68,26 +68,29 @@ class FormView : public QMainWindow {
   void Build();
   bool built_ = false;
   void Create(Control* c);
-  QWidget* ParentFor(const Placed& c);
-  void Connect(Control* c, QWidget* w);
   void StackGraphicalControlsLowest();
   void Sync(const Control& c);
   void SyncWindow();
-  int ShownHeight(const Label& l) const;
-  QStringList PeerCaptions(const CheckBox& k) const;
   bool PressDefaultButton();
   QWidget* DefaultButton() const;
-  void Forward(const Handler& h) const {
+
+  // What the binders ask of the window.
+  QWidget* ParentFor(const Placed& c) override;
+  void Forward(const Handler& h) const override {
     if (forwarding_ && h) h();
   }
+  bool Forwarding() const override { return forwarding_; }
+  QCompleter* NoCompleter() override;
+  int ShownHeight(const Label& l) const override;
+  void Bind(const Control& c, std::unique_ptr<Binder> b) override { binders_[&c] = std::move(b); }
 
   Form& form_;
   Window* window_ = nullptr;
   ShapeSurface* client_ = nullptr;
   MenuView* menus_ = nullptr;
-  QHash<const Control*, QWidget*> widgets_;
-  QHash<const Control*, ShapeSurface*> surfaces_;  // shape or line -> who draws it
-  std::unordered_map<const Control*, ComboListState> comboLists_;
+  // Every control the view keeps in step: the window and menu items at
+  // once, the rest as they are built.
+  std::unordered_map<const Control*, std::unique_ptr<Binder>> binders_;
   BoldTextStyle* style_ = nullptr;
   QCompleter* noCompleter_ = nullptr;
   std::optional<QRect> placed_;  // the window's outer place (twips) last applied

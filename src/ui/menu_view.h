@@ -21,6 +21,8 @@ class MenuView : public QObject {
 
   // The action of an item (a submenu's own action for a menu title), or null.
   QAction* ActionOf(const MenuItem* m) const { return actions_.value(m); }
+  // Every item it shows.
+  QList<const MenuItem*> Items() const { return actions_.keys(); }
   // Mirrors the item's caption, check mark, enabled and visible state.
   void Sync(const MenuItem& m);
 

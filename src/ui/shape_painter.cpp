@@ -3,57 +3,13 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <utility>
+#include <variant>
 
 #include "ui/qt_text.h"
 #include "ui/twips.h"
 
 namespace zuno::ui {
 namespace {
-
-// The dial, bottom to top: disc, minute hand, hour hand, the four marks,
-// second hand, centre cap. The second hand must cross over the marks and the
-// cap hide where the hands meet.
-const std::pair<const char*, int> kDialOrder[] = {
-    {"Shape1", -1}, {"Line1", 1}, {"Line1", 0}, {"Shape2", 0}, {"Shape2", 1},
-    {"Shape2", 2},  {"Shape2", 3}, {"Line1", 2}, {"Shape2", 4}};
-
-const Control* Find(const Form& form, const std::string& name, int index) {
-  for (const Control* c : form.Controls())
-    if (c->Name() == name && c->Index() == index) return c;
-  return nullptr;
-}
-
-bool IsDial(const Placed* container) {
-  return container && dynamic_cast<const PictureBox*>(container) && container->Name() == "Picture1";
-}
-
-// Lines the dial claims by name when lines have no container.
-bool ClaimedByDial(const Form& form, const Line& l) {
-  if (ContainerOf(l)) return false;
-  if (l.Name() != "Line1" || l.Index() < 0) return false;
-  for (const Control* c : form.Controls())
-    if (auto* p = dynamic_cast<const PictureBox*>(c); p && IsDial(p)) return true;
-  return false;
-}
-
-const Placed* SurfaceOf(const Form& form, const Control* c) {
-  if (auto* s = dynamic_cast<const Shape*>(c)) return s->container;
-  if (auto* l = dynamic_cast<const Line*>(c)) {
-    if (const Placed* p = ContainerOf(*l)) return p;
-    if (ClaimedByDial(form, *l)) {
-      for (const Control* o : form.Controls())
-        if (auto* p = dynamic_cast<const PictureBox*>(o); p && IsDial(p)) return p;
-    }
-    return nullptr;
-  }
-  return nullptr;
-}
-
-bool Drawable(const Control* c) {
-  return dynamic_cast<const Shape*>(c) || dynamic_cast<const Line*>(c);
-}
 
 QPen BorderPen(const QColor& color, int widthPx) {
   QPen pen(color, std::max(1, widthPx) * kTwipsPerPixel);
@@ -77,21 +33,7 @@ QColor Resolve(Color c, const QPalette& palette, QPalette::ColorRole fallback) {
 
 }  // namespace
 
-std::vector<const Control*> PaintOrder(const Form& form, const Placed* container) {
-  std::vector<const Control*> order;
-  if (IsDial(container)) {
-    for (const auto& [name, index] : kDialOrder)
-      if (const Control* c = Find(form, name, index); c && SurfaceOf(form, c) == container)
-        order.push_back(c);
-  }
-  for (const Control* c : form.Controls())
-    if (Drawable(c) && SurfaceOf(form, c) == container &&
-        std::find(order.begin(), order.end(), c) == order.end())
-      order.push_back(c);
-  return order;
-}
-
-void PaintShape(QPainter& p, const Shape& s, const QPalette& palette) {
+void Paint(QPainter& p, const Shape& s, const QPalette& palette) {
   if (!s.Visible()) return;
   // The border lies inside the shape's box: a wider pen never grows the shape.
   const double pen = std::max(1, s.BorderWidth()) * kTwipsPerPixel;
@@ -109,7 +51,7 @@ void PaintShape(QPainter& p, const Shape& s, const QPalette& palette) {
     p.drawRect(box);
 }
 
-void PaintLine(QPainter& p, const Line& l, const QPalette& palette) {
+void Paint(QPainter& p, const Line& l, const QPalette& palette) {
   if (!l.Visible()) return;
   p.setPen(BorderPen(Resolve(l.BorderColor(), palette, QPalette::WindowText), l.BorderWidth()));
   const int w = std::max(1, l.BorderWidth());
@@ -117,13 +59,9 @@ void PaintLine(QPainter& p, const Line& l, const QPalette& palette) {
              QPointF(OnPixelGrid(l.X2(), w), OnPixelGrid(l.Y2(), w)));
 }
 
-void PaintAll(QPainter& p, const std::vector<const Control*>& items, const QPalette& palette) {
-  for (const Control* c : items) {
-    if (auto* s = dynamic_cast<const Shape*>(c))
-      PaintShape(p, *s, palette);
-    else if (auto* l = dynamic_cast<const Line*>(c))
-      PaintLine(p, *l, palette);
-  }
+void PaintAll(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette) {
+  // Every kind of graphic has its Paint, or this does not compile.
+  for (const Graphic& g : drawing) std::visit([&](const auto* item) { Paint(p, *item, palette); }, g);
 }
 
 }  // namespace zuno::ui

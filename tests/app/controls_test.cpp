@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/form/control_array.h"
 #include "core/form/controls.h"
 
 namespace zuno {
@@ -71,6 +72,45 @@ TEST(Form, KnowsItsControlsInOrder) {
   ASSERT_EQ(b.Controls().size(), 2u);
   EXPECT_EQ(b.Controls()[0], &b.combo);
   EXPECT_EQ(b.Controls()[1], &b.label);
+}
+
+struct Canvas : Form {
+  Window window{*this, "window"};
+  PictureBox box{*this, "box"};
+  Shape disc{*this, "disc"};
+  ControlArray<Line> hand{*this, "hand", 2};
+  Shape rule{*this, "rule"};
+  Line edge{*this, "edge"};
+};
+
+TEST(Surface, DrawsWhatItHoldsInTheOrderGivenAndHoldsItsShapes) {
+  Canvas c;
+  c.box.Hold({&c.hand[1], &c.disc, &c.hand[0]});
+  c.window.Hold({&c.edge, &c.rule});
+  const std::vector<const Control*> box{&c.hand[1], &c.disc, &c.hand[0]};
+  const std::vector<const Control*> window{&c.edge, &c.rule};
+  std::vector<const Control*> drawnInBox, drawnInWindow;
+  for (const Graphic& g : c.box.Drawing()) drawnInBox.push_back(&ControlOf(g));
+  for (const Graphic& g : c.window.Drawing()) drawnInWindow.push_back(&ControlOf(g));
+  EXPECT_EQ(drawnInBox, box);
+  EXPECT_EQ(drawnInWindow, window);
+  EXPECT_EQ(c.disc.container, &c.box);
+  EXPECT_EQ(c.rule.container, nullptr);  // on the window itself
+}
+
+TEST(Form, KnowsItsWindow) {
+  Canvas c;
+  Box none;
+  EXPECT_EQ(c.GetWindow(), &c.window);
+  EXPECT_EQ(none.GetWindow(), nullptr);
+}
+
+TEST(ControlArray, EachElementKnowsItsArrayByIndex) {
+  Canvas c;
+  const std::vector<const Line*> hands{&c.hand[0], &c.hand[1]};
+  EXPECT_EQ(ArrayOf(c.hand[1]), hands);
+  EXPECT_EQ(ArrayOf(c.hand[0]), hands);
+  EXPECT_EQ(ArrayOf(c.edge), std::vector<const Line*>{&c.edge});
 }
 
 }  // namespace

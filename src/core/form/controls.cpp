@@ -12,6 +12,11 @@ Control::Control(Form& form, std::string name, int index)
 
 void Control::Changed() { form_.Notify(*this); }
 
+const std::vector<const Control*>& Control::Array() const {
+  static const std::vector<const Control*> none;
+  return array_ ? *array_ : none;
+}
+
 void Placed::Move(int left, int top, int width, int height) {
   SetLeft(left);
   SetTop(top);
@@ -76,6 +81,17 @@ void Line::SetEnd(int x, int y) {
   x2_ = x;
   y2_ = y;
   Changed();
+}
+
+void Surface::Hold(std::initializer_list<Graphic> bottomToTop) {
+  for (const Graphic& g : bottomToTop) {
+    if (auto* s = std::get_if<Shape*>(&g)) (*s)->container = AsContainer();
+    drawing_.push_back(g);
+  }
+}
+
+Window::Window(Form& form, std::string name) : Surface(form, std::move(name)) {
+  form.window_ = this;
 }
 
 int Form::Subscribe(Observer o) {

@@ -6,12 +6,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zuno {
 
 class Form;
+class Window;
+template <typename T>
+class ControlArray;
 
 using Color = std::uint32_t;                    // 0xRRGGBB
 inline constexpr Color kButtonFace = 0xF000000F;  // the system's button-face colour
@@ -36,6 +41,8 @@ class Control {
   const std::string& Name() const { return name_; }
   int Index() const { return index_; }  // -1 unless part of a control array
   Form& Owner() const { return form_; }
+  // Every element of its control array by index, itself among them; empty if none.
+  const std::vector<const Control*>& Array() const;
 
  protected:
   template <typename T>
@@ -47,9 +54,12 @@ class Control {
   void Changed();
 
  private:
+  template <typename T>
+  friend class ControlArray;
   Form& form_;
   std::string name_;
   int index_;
+  const std::vector<const Control*>* array_ = nullptr;
 };
 
 // A control with a place on its parent (twips), visibility and enabled state.
@@ -230,19 +240,46 @@ class Line : public Control {
   bool visible_ = true;
 };
 
-class PictureBox : public Placed {
+// One shape or line drawn on a surface.
+using Graphic = std::variant<Shape*, Line*>;
+inline Control& ControlOf(const Graphic& g) {
+  return *std::visit([](auto* c) -> Control* { return c; }, g);
+}
+
+// A window's client area or a picture box: it draws the shapes and lines it
+// holds, bottom to top, beneath the controls that are widgets of their own.
+class Surface : public Placed {
  public:
   using Placed::Placed;
+  // These now lie on this surface and are drawn in this order.
+  void Hold(std::initializer_list<Graphic> bottomToTop);
+  const std::vector<Graphic>& Drawing() const { return drawing_; }
+
+ protected:
+  // What a held shape names as its container.
+  virtual const Placed* AsContainer() const { return this; }
+
+ private:
+  std::vector<Graphic> drawing_;
+};
+
+class PictureBox : public Surface {
+ public:
+  using Surface::Surface;
 };
 
 // The window itself: its caption is the title bar.
-class Window : public Placed {
+class Window : public Surface {
  public:
-  using Placed::Placed;
+  Window(Form& form, std::string name);
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& s) { Set(caption_, s); }
 
   Handler close;  // the title bar's close button
+
+ protected:
+  // Controls on the window itself carry no container.
+  const Placed* AsContainer() const override { return nullptr; }
 
  private:
   std::string caption_;
@@ -303,9 +340,13 @@ class Form {
   // Every control of the form, in the order of creation.
   const std::vector<Control*>& Controls() const { return controls_; }
   void Register(Control* c) { controls_.push_back(c); }
+  // The window the form stands for; null until one is made.
+  Window* GetWindow() const { return window_; }
 
  private:
+  friend class Window;
   std::vector<Control*> controls_;
+  Window* window_ = nullptr;
   std::vector<std::pair<int, Observer>> observers_;
   int nextId_ = 1;
 };

@@ -40,6 +40,7 @@ frmLanSet::frmLanSet() {
     Label2[k].SetForeColor(0xFFC0FF);
     Label2[k].SetFont({kGothic, 9, true, false});
   }
+  window.Hold({&Line1, &Line2, &Line3, &Shape1});
   Line1.SetStart(120, 600);
   Line1.SetEnd(7200, 600);
   Line2.SetStart(2400, 0);

@@ -42,8 +42,12 @@ frmZUNO::frmZUNO() {
   Picture1.SetVisible(false);
   Picture1.SetBackColor(0xFFFFFF);
 
+  // The dial, bottom to top: disc, minute hand, hour hand, the four marks,
+  // second hand, centre cap. The second hand must cross over the marks and the
+  // cap hide where the hands meet.
+  Picture1.Hold({&Shape1, &Line1[1], &Line1[0], &Shape2[0], &Shape2[1], &Shape2[2], &Shape2[3],
+                 &Line1[2], &Shape2[4]});
   // The dial's look; its places come from the dial layout at start-up.
-  Shape1.container = &Picture1;
   Shape1.SetKind(ShapeKind::Circle);
   Shape1.SetSolid(true);
   Shape1.SetFillColor(0x8080FF);
@@ -51,7 +55,6 @@ frmZUNO::frmZUNO() {
   Shape1.SetBorderWidth(2);
   Shape1.Move(120, 60, 735, 735);
   for (auto& s : Shape2) {
-    s.container = &Picture1;
     s.SetKind(ShapeKind::Circle);
     s.SetSolid(true);
     s.Move(0, 0, 135, 135);
