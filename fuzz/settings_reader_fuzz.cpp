@@ -16,20 +16,9 @@
 
 namespace {
 
-struct NullClock : zuno::Clock {
-  zuno::LocalTime Now() override { return {}; }
-  std::string MonthName(int) override { return "January"; }
-};
-struct NullPlayer : zuno::ClipPlayer {
-  bool Open(const std::string&) override { return false; }
-  void Play() override {}
-  void Stop() override {}
-  void Close() override {}
-};
-
 std::string Load(const std::string& bytes) {
-  NullClock clock;
-  NullPlayer player;
+  zuno::StoppedClock clock;
+  zuno::SilentPlayer player;
   zuno::DefaultAnswerBoxes boxes;
   zuno::CancelledFileDialog dialog;
   zuno::StdRandom random;

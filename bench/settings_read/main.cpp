@@ -27,17 +27,6 @@
 
 namespace {
 
-struct NullClock : zuno::Clock {
-  zuno::LocalTime Now() override { return {2026, 6, 1, 12, 0, 0, 2}; }
-  std::string MonthName(int) override { return "June"; }
-};
-struct NullPlayer : zuno::ClipPlayer {
-  bool Open(const std::string&) override { return false; }
-  void Play() override {}
-  void Stop() override {}
-  void Close() override {}
-};
-
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 void Repeat(const std::string& path, const std::string& head, const std::string& unit, std::size_t bytes) {
@@ -86,8 +75,8 @@ Sample LoadInChild(const std::string& file) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
-    NullClock clock;
-    NullPlayer player;
+    zuno::StoppedClock clock({2026, 6, 1, 12, 0, 0, 2}, "June");
+    zuno::SilentPlayer player;
     zuno::DefaultAnswerBoxes boxes;
     zuno::CancelledFileDialog dialog;
     zuno::StdRandom random;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/app/zuno.h"
-#include "core/platform/clip_player.h"
+#include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "ui/form_view.h"
 #include "ui/qt_file_dialog.h"
@@ -31,20 +31,6 @@
 
 namespace {
 
-class SilentPlayer : public zuno::ClipPlayer {
- public:
-  bool Open(const std::string&) override { return false; }
-  void Play() override {}
-  void Stop() override {}
-  void Close() override {}
-};
-
-// A plain working day: no greeting box stops the start-up.
-class FixedClock : public zuno::Clock {
- public:
-  zuno::LocalTime Now() override { return {2026, 6, 10, 10, 8, 30, 0, 4}; }
-  std::string MonthName(int) override { return "June"; }
-};
 
 void WriteSettings(const std::string& path, int pairs) {
   std::ofstream f(path, std::ios::binary);
@@ -66,8 +52,9 @@ void WriteSettings(const std::string& path, int pairs) {
 }
 
 struct Platform {
-  FixedClock clock;
-  SilentPlayer player;
+  // A plain working day: no greeting box stops the start-up.
+  zuno::StoppedClock clock{{2026, 6, 10, 10, 8, 30, 0, 4}, "June"};
+  zuno::SilentPlayer player;
   zuno::ui::QtMessageBoxes boxes;
   zuno::ui::QtFileDialog fileDialog;
   zuno::StdRandom random;
