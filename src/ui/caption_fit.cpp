@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zuno::ui {
 namespace {
@@ -64,13 +65,71 @@ bool TextFits(const QFont& font, const QString& text, QSize box, int flags) {
   return baseline + ink.top() >= 0 && std::ceil(baseline + ink.bottom()) <= box.height();
 }
 
+namespace {
+
+// Every digit advances alike in this face (tabular figures): then a text's
+// digits only choose which ink stands at each place, never where it stands.
+bool TabularDigits(const QFont& font) {
+  const QFontMetricsF fm(font);
+  const double zero = fm.horizontalAdvance(QChar('0'));
+  for (char d = '1'; d <= '9'; ++d)
+    if (fm.horizontalAdvance(QChar(d)) != zero) return false;
+  return true;
+}
+
+QString WithDigits(const QString& text, QChar digit) {
+  QString s = text;
+  for (QChar& c : s)
+    if (c >= '0' && c <= '9') c = digit;
+  return s;
+}
+
+// Smaller means less room taken: a lower size, or the condensed cut of it.
+bool Smaller(const QFont& a, const QFont& b, int designStretch) {
+  if (a.pointSizeF() != b.pointSizeF()) return a.pointSizeF() < b.pointSizeF();
+  return a.stretch() != designStretch && b.stretch() == designStretch;
+}
+
+// One font for every text with digits in these places: the largest that
+// holds each digit at every place. A clock's time then keeps its size from
+// second to second, and it is fitted once, not each second. Empty when no
+// one font fits them all.
+std::optional<QFont> FitEveryDigit(const QFont& font, const QString& text, QSize box, int flags) {
+  if (!TabularDigits(font)) return std::nullopt;
+  QFont best = font;
+  for (char d = '0'; d <= '9'; ++d) {
+    const QFont f = Fit(font, WithDigits(text, QChar(d)), box, flags);
+    if (Smaller(f, best, font.stretch())) best = f;
+  }
+  for (char d = '0'; d <= '9'; ++d)
+    if (!TextFits(best, WithDigits(text, QChar(d)), box, flags)) return std::nullopt;
+  return best;
+}
+
+bool HasDigit(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
 QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
-  // The same captions are fitted again on every change of their controls.
+  // The same captions are fitted again on every change of their controls,
+  // and the time changes every second: texts differing only in their digits
+  // share one entry where one font holds them all.
   static QHash<QString, QFont> known;
-  const QString key = font.key() + QChar(0) + text + QChar(0) + QString::number(box.width()) + 'x' +
-                      QString::number(box.height()) + '/' + QString::number(flags);
-  if (auto it = known.constFind(key); it != known.constEnd()) return *it;
+  static QHash<QString, std::optional<QFont>> patterns;  // empty: no one font fits them all
+  const QString where = font.key() + QChar(0) + QString::number(box.width()) + 'x' +
+                        QString::number(box.height()) + '/' + QString::number(flags) + QChar(0);
   if (known.size() > 512) known.clear();
+  if (patterns.size() > 512) patterns.clear();
+  if (HasDigit(text)) {
+    const QString key = where + WithDigits(text, QChar('0'));
+    auto it = patterns.constFind(key);
+    if (it == patterns.constEnd()) it = patterns.insert(key, FitEveryDigit(font, text, box, flags));
+    if (*it) return **it;
+  }
+  const QString key = where + text;
+  if (auto it = known.constFind(key); it != known.constEnd()) return *it;
   return *known.insert(key, Fit(font, text, box, flags));
 }
 

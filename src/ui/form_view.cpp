@@ -132,12 +132,22 @@ void FormView::Sync(const Control& c) {
 
 // A control across the whole width of a label hides the label below its top.
 int FormView::ShownHeight(const Label& l) const {
+  if (coverersFor_ != form_.Controls().size()) {
+    coverers_.clear();
+    coverersFor_ = form_.Controls().size();
+  }
+  auto [it, isNew] = coverers_.try_emplace(&l);
+  if (isNew) {
+    for (const Control* c : form_.Controls()) {
+      // Labels lie beneath every widget; shapes, lines and devices have none.
+      auto* p = dynamic_cast<const Placed*>(c);
+      if (p && p != &l && HasWidget(*p) && !LiesLowest(*p) && p->container == l.container)
+        it->second.push_back(p);
+    }
+  }
   int shown = l.Height();
-  for (const Control* c : form_.Controls()) {
-    // Labels lie beneath every widget; shapes, lines and devices have none.
-    auto* p = dynamic_cast<const Placed*>(c);
-    if (!p || p == &l || !HasWidget(*p) || LiesLowest(*p)) continue;
-    if (p->container != l.container || !p->Visible()) continue;
+  for (const Placed* p : it->second) {
+    if (!p->Visible()) continue;
     if (p->Left() > l.Left() || p->Left() + p->Width() < l.Left() + l.Width()) continue;
     if (p->Top() + p->Height() <= l.Top() || p->Top() >= l.Top() + l.Height()) continue;
     shown = std::min(shown, std::max(0, p->Top() - l.Top()));

@@ -94,6 +94,10 @@ class FormView : public QMainWindow, private BindContext {
   BoldTextStyle* style_ = nullptr;
   QCompleter* noCompleter_ = nullptr;
   std::optional<QRect> placed_;  // the window's outer place (twips) last applied
+  // Per label, the widgets that could cover it: kinds and containers never
+  // change, so the time label's every-second sync only checks their places.
+  mutable std::unordered_map<const Label*, std::vector<const Placed*>> coverers_;
+  mutable std::size_t coverersFor_ = 0;  // the form's control count they were found in
   int subscription_ = 0;
   bool forwarding_ = true;
   bool followVisibility_ = false;

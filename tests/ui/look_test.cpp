@@ -20,6 +20,8 @@
 
 #include "core/faces/faces.h"
 #include "ui/app_icon.h"
+#include "ui/caption_fit.h"
+#include "ui/font_faces.h"
 #include "ui/menu_view.h"
 #include "view_fixture.h"
 
@@ -134,6 +136,39 @@ TEST_F(LookTest, BorderedLabelsShowTheirWholeCaptionInsideTheBorder) {
   }
   h.frm.lblAlarmTime.SetCaption("alarm 23:59");
   ExpectWholeCaptionInside(Main<QLabel>("lblAlarmTime"), "");
+}
+
+// Where some digits fit a box and others would not, every time gets the one
+// font that holds them all: the time keeps its size from second to second.
+TEST_F(LookTest, TimesShareTheFontThatHoldsEveryDigit) {
+  const QFont design = ToQFont(h.frm.lblTime.GetFont(), QFont());
+  const int flags = Qt::AlignTop | Qt::AlignHCenter | Qt::TextWordWrap;
+  const QStringList times = {"10:08:30", "12:59:59", "00:00:00", "23:47:58", "01:11:11", "08:48:08"};
+  auto fitsAll = [&](const QFont& f, QSize box) {
+    for (char d = '0'; d <= '9'; ++d)
+      if (!TextFits(f, QString(8, QChar(d)).replace(2, 1, ":").replace(5, 1, ":"), box, flags)) return false;
+    return true;
+  };
+  // The narrowest box where some time still fits at the design size.
+  const QFontMetrics fm(design);
+  QSize box;
+  for (int w = fm.horizontalAdvance("00:00:00") + fm.height(); w > 0; --w) {
+    const QSize b(w, fm.height() + 4);
+    const bool some = std::any_of(times.begin(), times.end(), [&](const QString& t) { return TextFits(design, t, b, flags); });
+    if (some && !fitsAll(design, b)) {
+      box = b;
+      break;
+    }
+  }
+  ASSERT_TRUE(box.isValid()) << "no box where the digits' ink decides the fit";
+  const QFont shared = FitText(design, times[0], box, flags);
+  EXPECT_TRUE(fitsAll(shared, box));
+  for (const QString& t : times) {
+    EXPECT_EQ(FitText(design, t, box, flags), shared) << t.toStdString();
+    EXPECT_TRUE(TextFits(shared, t, box, flags)) << t.toStdString();
+  }
+  // A caption with no digits is fitted on its own.
+  EXPECT_TRUE(TextFits(FitText(design, "AM", box, flags), "AM", box, flags));
 }
 
 TEST_F(LookTest, AutoSizedLabelFitsItsCaptionSnugly) {
