@@ -10,14 +10,11 @@ QtTimers::QtTimers(Form& form, std::vector<Timer*> timers, QObject* parent, Wall
     : QObject(parent), form_(form), wall_(std::move(wall)) {
   if (!wall_) wall_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
   mono_.start();
-  for (Timer* t : timers) {
-    Slot& s = slots_.emplace_back();
-    s.timer = t;
-    s.qt = new QTimer(this);
-    s.qt->setTimerType(Qt::PreciseTimer);
-    s.qt->setSingleShot(true);
-    connect(s.qt, &QTimer::timeout, this, [this, &s] { Fired(s); });
-  }
+  for (Timer* t : timers) slots_.emplace_back().timer = t;
+  wake_ = new QTimer(this);
+  wake_->setTimerType(Qt::PreciseTimer);
+  wake_->setSingleShot(true);
+  connect(wake_, &QTimer::timeout, this, &QtTimers::Fired);
   subscription_ = form_.Subscribe([this](const Control& c) { Observe(c); });
 }
 
@@ -29,11 +26,12 @@ void QtTimers::Start() {
     s.seen = SettingOf(*s.timer);
     Arm(s);
   }
+  WaitForNext();
 }
 
 void QtTimers::Stop() {
   running_ = false;
-  for (Slot& s : slots_) s.qt->stop();
+  wake_->stop();
 }
 
 long QtTimers::Ticks(const Timer& t) const {
@@ -46,37 +44,52 @@ void QtTimers::Observe(const Control& c) {
   if (!running_) return;
   for (Slot& s : slots_) {
     if (s.timer != &c) continue;
-    const bool rearm = TakeSetting(s.seen, *s.timer);
-    if (!s.seen.enabled)
-      s.qt->stop();
-    else if (rearm)
-      Arm(s);
+    if (TakeSetting(s.seen, *s.timer)) Arm(s);
+    WaitForNext();
   }
 }
 
 void QtTimers::Arm(Slot& s) {
-  s.qt->stop();
-  if (!running_ || !TimerRuns(s.seen)) return;
-  s.wait = ArmTimer(s.seen.intervalMs, s.seen.phaseMs, wall_(), MonoMs());
-  Wait(s);
+  if (TimerRuns(s.seen)) s.wait = ArmTimer(s.seen.intervalMs, s.seen.phaseMs, wall_(), MonoMs());
 }
 
-void QtTimers::Wait(Slot& s) {
-  const std::int64_t left = s.wait.monoDue - MonoMs();
-  s.qt->start(static_cast<int>(left > 0 ? left : 0));
+// The running timer due first (the first given of those due together),
+// among those not yet delivered to in this wake-up.
+QtTimers::Slot* QtTimers::NextDue(std::uint64_t pass) {
+  Slot* next = nullptr;
+  for (Slot& s : slots_)
+    if (TimerRuns(s.seen) && s.pass != pass && (!next || s.wait.monoDue < next->wait.monoDue)) next = &s;
+  return next && next->wait.monoDue <= MonoMs() ? next : nullptr;
 }
 
-void QtTimers::Fired(Slot& s) {
-  if (!running_ || !s.seen.enabled) return;
-  const TimerWake wake =
-      WakeTimer(s.wait, s.seen.intervalMs, s.seen.phaseMs, wall_(), MonoMs());
-  s.wait = wake.next;
-  // Armed before the handler runs: a handler that blocks past the next
-  // instant gets exactly one overdue tick, then the cadence resumes.
-  Wait(s);
-  if (!wake.tick) return;
-  ++s.ticks;
-  if (s.timer->tick) s.timer->tick();
+void QtTimers::WaitForNext() {
+  const Slot* next = nullptr;
+  for (const Slot& s : slots_)
+    if (TimerRuns(s.seen) && (!next || s.wait.monoDue < next->wait.monoDue)) next = &s;
+  if (!running_ || !next) return wake_->stop();
+  const std::int64_t left = next->wait.monoDue - MonoMs();
+  wake_->start(static_cast<int>(left > 0 ? left : 0));
+}
+
+void QtTimers::Fired() {
+  // Each timer at most once per wake-up, so a 1 ms timer whose handler is
+  // slow still lets the event loop run between its ticks.
+  const std::uint64_t pass = ++passes_;
+  while (running_) {
+    Slot* s = NextDue(pass);
+    if (!s) break;
+    s->pass = pass;
+    const TimerWake wake =
+        WakeTimer(s->wait, s->seen.intervalMs, s->seen.phaseMs, wall_(), MonoMs());
+    s->wait = wake.next;
+    // Armed before the handler runs: a handler that blocks past the next
+    // instant gets exactly one overdue tick, then the cadence resumes.
+    WaitForNext();
+    if (!wake.tick) continue;
+    ++s->ticks;
+    if (s->timer->tick) s->timer->tick();
+  }
+  WaitForNext();
 }
 
 }  // namespace zuno::ui

@@ -1,9 +1,11 @@
 #pragma once
-// Drives the model's timers with single-shot QTimers on the UI thread. When
-// to wake and whether a wake is a tick is decided by the core's timer rule
-// (core/schedule/timer_step.h), the same rule the test harness runs on: a
-// tick that fell due while a handler ran is delivered once afterwards, then
-// the cadence resumes, and second-phased timers follow wall-clock jumps.
+// Drives the model's timers with one single-shot QTimer on the UI thread,
+// armed for whichever timer is due first. When to wake and whether a wake is
+// a tick is decided by the core's timer rule (core/schedule/timer_step.h),
+// the same rule the test harness runs on: a tick that fell due while a
+// handler ran is delivered once afterwards, then the cadence resumes, and
+// second-phased timers follow wall-clock jumps. Timers due at the same
+// instant tick in one wake-up, in the order given, as in the harness.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,19 +40,22 @@ class QtTimers : public QObject {
  private:
   struct Slot {
     Timer* timer = nullptr;
-    QTimer* qt = nullptr;
     TimerSetting seen;
     TimerWait wait;
     long ticks = 0;
+    std::uint64_t pass = 0;  // the last wake-up that delivered to it
   };
   void Observe(const Control& c);
   void Arm(Slot& s);
-  void Fired(Slot& s);
-  void Wait(Slot& s);
+  void Fired();
+  void WaitForNext();
+  Slot* NextDue(std::uint64_t pass);
   std::int64_t MonoMs() const { return mono_.elapsed(); }
 
   Form& form_;
   std::deque<Slot> slots_;
+  QTimer* wake_ = nullptr;
+  std::uint64_t passes_ = 0;
   int subscription_ = 0;
   bool running_ = false;
   QElapsedTimer mono_;

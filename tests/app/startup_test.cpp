@@ -79,12 +79,19 @@ TEST(StartUp, TimersRunAfterStartUp) {
   EXPECT_TRUE(h.frm.Timer2.Enabled());
   EXPECT_FALSE(h.frm.tmrAlarmInt.Enabled());
   EXPECT_FALSE(h.frm.tmrTest.Enabled());
+  std::string order;
+  for (auto [timer, mark] : {std::pair{&h.frm.Timer1, 'd'}, std::pair{&h.frm.Timer2, 's'}})
+    timer->tick = [&order, mark, was = timer->tick] {
+      order += mark;
+      was();
+    };
   h.RunFor(3000);
-  // Once a second each, the display just ahead of the second tick.
+  // Once a second each, the display ahead of the second tick.
   EXPECT_EQ(h.timers->Ticks(h.frm.Timer1), 3);
   EXPECT_EQ(h.timers->Ticks(h.frm.Timer2), 3);
+  EXPECT_EQ(order, "dsdsds");
   EXPECT_EQ(h.frm.Timer1.SecondPhaseMs(), kDisplayTickPhaseMs);
-  EXPECT_LT(h.frm.Timer1.SecondPhaseMs(), h.frm.Timer2.SecondPhaseMs());
+  EXPECT_LE(h.frm.Timer1.SecondPhaseMs(), h.frm.Timer2.SecondPhaseMs());
 }
 
 TEST(FileMenu, InfoBoxHasTitleIconAndThreeLines) {

@@ -110,6 +110,27 @@ TEST(QtTimers, PhasedTicksAndOneCatchUp) {
   EXPECT_LT(at[2] - at[1], 1000);
 }
 
+// Timers phased to the same instant tick together, in the order given: the
+// display's tick before the one that speaks what it shows.
+TEST(QtTimers, TimersDueTogetherTickInTheOrderGiven) {
+  for (bool aFirst : {true, false}) {
+    TimerForm f;
+    std::string order;
+    for (auto [t, mark] : {std::pair{&f.a, 'a'}, std::pair{&f.b, 'b'}}) {
+      t->SetInterval(1000);
+      t->SetSecondPhaseMs(100);
+      t->SetEnabled(true);
+      t->tick = [&order, mark] { order += mark; };
+    }
+    QtTimers timers(f, aFirst ? std::vector<Timer*>{&f.a, &f.b} : std::vector<Timer*>{&f.b, &f.a});
+    timers.Start();
+    QElapsedTimer clock;
+    clock.start();
+    while (order.size() < 4 && clock.elapsed() < 4000) QTest::qWait(10);
+    EXPECT_EQ(order.substr(0, 4), aFirst ? "abab" : "baba");
+  }
+}
+
 // The wall clock set while a phased timer waits: it ticks on within about a
 // second, once, and then keeps to the phase of the new time.
 TEST(QtTimers, PhasedTimerFollowsAWallClockJump) {

@@ -10,8 +10,11 @@ class Zuno;
 class MenuItem;
 
 // The second tick falls this many ms after each wall-clock second turns, so
-// an announcement starts right after hh:mm:00.
-inline constexpr int kSecondTickPhaseMs = 5;
+// an announcement starts right after hh:mm:00. It is the display tick's
+// instant: both run in one wake-up, the display first (drivers deliver
+// timers due together in the form's order), so the time a listener hears
+// is the one on show.
+inline constexpr int kSecondTickPhaseMs = 1;
 
 void ConnectSchedule(Zuno& z);
 void ConnectIntervals(Zuno& z);

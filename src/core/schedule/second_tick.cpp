@@ -18,6 +18,9 @@ std::int64_t MinuteOf(const LocalTime& t) {
 
 }  // namespace
 
+// The time shown must be current when the second tick speaks it.
+static_assert(kSecondTickPhaseMs >= kDisplayTickPhaseMs, "the display ticks no later than the second tick");
+
 void ConnectSchedule(Zuno& z) {
   z.frm.Timer2.SetSecondPhaseMs(kSecondTickPhaseMs);
   z.frm.Timer2.tick = [&z] { SecondTick(z); };
