@@ -44,7 +44,7 @@ void ShapeSurface::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   // Twips throughout, so lines stay crisp at any device pixel ratio.
   p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
-  if (model_) PaintAll(p, model_->Drawing(), palette());
+  if (model_) PaintAll(p, model_->Drawing(), palette(), &shapes_);
 }
 
 void ShapeSurface::mouseReleaseEvent(QMouseEvent* e) {

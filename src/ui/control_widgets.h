@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/form/controls.h"
+#include "ui/shape_painter.h"
 
 namespace zuno::ui {
 
@@ -41,6 +42,7 @@ class ShapeSurface : public QWidget {
  private:
   const Surface* model_ = nullptr;
   QColor back_;
+  ShapeImages shapes_;
 };
 
 }  // namespace zuno::ui

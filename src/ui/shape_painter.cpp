@@ -3,6 +3,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <variant>
 
 #include "ui/qt_text.h"
@@ -59,9 +60,51 @@ void Paint(QPainter& p, const Line& l, const QPalette& palette) {
              QPointF(OnPixelGrid(l.X2(), w), OnPixelGrid(l.Y2(), w)));
 }
 
-void PaintAll(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette) {
+void ShapeImages::Paint(QPainter& p, const Shape& s, const QPalette& palette) {
+  if (!s.Visible()) return;
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QTransform world = p.worldTransform();
+  // Only a plain scale and shift keeps pixels where an image can put them back.
+  if (world.type() > QTransform::TxScale) return zuno::ui::Paint(p, s, palette);
+  const Look look{static_cast<int>(s.Kind()), s.Left(), s.Top(), s.Width(), s.Height(), s.BorderWidth(), s.Solid(),
+                  Resolve(s.BorderColor(), palette, QPalette::WindowText).rgba(),
+                  Resolve(s.FillColor(), palette, QPalette::Window).rgba(), world * QTransform::fromScale(dpr, dpr)};
+  Kept& k = kept_[&s];
+  if (k.image.isNull() || !(k.look == look)) {
+    k.look = look;
+    // The shape's device pixels, a pixel of antialiasing round them, from a
+    // whole device pixel so every edge falls on the pixel grid as before.
+    const QRectF box = look.toDevice.mapRect(QRectF(s.Left(), s.Top(), s.Width(), s.Height()));
+    const QPoint origin(static_cast<int>(std::floor(box.left())) - 1, static_cast<int>(std::floor(box.top())) - 1);
+    const QSize size(static_cast<int>(std::ceil(box.right())) + 1 - origin.x(),
+                     static_cast<int>(std::ceil(box.bottom())) + 1 - origin.y());
+    k.image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    k.image.fill(Qt::transparent);
+    k.image.setDevicePixelRatio(dpr);
+    QPainter ip(&k.image);
+    ip.setRenderHints(p.renderHints());
+    // The image's painter works in its logical pixels (device / dpr).
+    ip.setWorldTransform(look.toDevice * QTransform::fromTranslate(-origin.x(), -origin.y()) *
+                         QTransform::fromScale(1 / dpr, 1 / dpr));
+    zuno::ui::Paint(ip, s, palette);
+    k.at = QPointF(origin.x() / dpr, origin.y() / dpr);
+  }
+  p.save();
+  p.setWorldTransform(QTransform());
+  p.drawImage(k.at, k.image);
+  p.restore();
+}
+
+void PaintAll(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette, ShapeImages* images) {
   // Every kind of graphic has its Paint, or this does not compile.
-  for (const Graphic& g : drawing) std::visit([&](const auto* item) { Paint(p, *item, palette); }, g);
+  for (const Graphic& g : drawing)
+    std::visit(
+        [&](const auto* item) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(*item)>, Shape>)
+            if (images) return images->Paint(p, *item, palette);
+          Paint(p, *item, palette);
+        },
+        g);
 }
 
 }  // namespace zuno::ui

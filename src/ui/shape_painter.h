@@ -2,8 +2,11 @@
 // Draws the model's shapes and lines, in twips, onto a painter already scaled
 // from twips to pixels.
 
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QTransform>
+#include <unordered_map>
 #include <vector>
 
 #include "core/form/controls.h"
@@ -12,7 +15,34 @@ namespace zuno::ui {
 
 void Paint(QPainter& p, const Shape& s, const QPalette& palette);
 void Paint(QPainter& p, const Line& l, const QPalette& palette);
-// A surface's drawing, bottom to top.
-void PaintAll(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette);
+
+// Shapes drawn once and kept as images. Antialiased circles cost the raster
+// engine far more than copying their pixels, and the dial repaints its disc,
+// marks and cap every second for a moving hand.
+class ShapeImages {
+ public:
+  // Draws s as Paint would, from its kept image while nothing that shapes
+  // its pixels has changed.
+  void Paint(QPainter& p, const Shape& s, const QPalette& palette);
+
+ private:
+  struct Look {
+    int kind = 0, left = 0, top = 0, width = 0, height = 0, borderWidth = 0;
+    bool solid = false;
+    QRgb border = 0, fill = 0;
+    QTransform toDevice;
+    bool operator==(const Look&) const = default;
+  };
+  struct Kept {
+    Look look;
+    QImage image;
+    QPointF at;  // where the image goes, in the painter's untransformed coordinates
+  };
+  std::unordered_map<const Shape*, Kept> kept_;
+};
+
+// A surface's drawing, bottom to top; shapes through images when given.
+void PaintAll(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette,
+              ShapeImages* images = nullptr);
 
 }  // namespace zuno::ui

@@ -1,7 +1,10 @@
 // The dial and the dialog's rules, painted from the model's shapes and lines.
 #include <QImage>
 
+#include "core/faces/faces.h"
 #include "ui/control_widgets.h"
+#include "ui/shape_painter.h"
+#include "ui/twips.h"
 #include "view_fixture.h"
 
 namespace zuno::ui::test {
@@ -60,6 +63,54 @@ TEST_F(ViewTest, DialDrawsItsPartsInOrder) {
   // A change in the model shows on the next paint.
   f.Line1[0].SetVisible(false);
   ExpectPixels(Render(Main("Picture1")), {{"hidden hour hand", {40, 30}, qRgb(0x00, 0xFF, 0x00)}});
+}
+
+// The dial as the analog face draws it, at a device pixel ratio, with its
+// shapes painted directly or through kept images.
+QImage PaintDial(const Surface& dial, double dpr, ShapeImages* images) {
+  QImage image(QSize(83, 60) * dpr, QImage::Format_RGB32);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
+  PaintAll(p, dial.Drawing(), QPalette(), images);
+  return image;
+}
+
+int LargestChannelDifference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+// Kept images give the dial's pixels, to rounding, at every time and scale,
+// and follow the model when a shape changes.
+TEST_F(ViewTest, DialShapesFromKeptImagesMatchDirectPainting) {
+  zuno::frmZUNO& f = h.frm;
+  for (double dpr : {1.0, 2.0, 1.5}) {
+    ShapeImages images;
+    for (auto [hh, mm, ss] : {std::tuple{10, 8, 30}, std::tuple{3, 47, 13}, std::tuple{12, 0, 59}}) {
+      h.clock.SetTime(hh, mm, ss);
+      DisplayTick(h.z);
+      const QImage direct = PaintDial(f.Picture1, dpr, nullptr);
+      const QImage kept = PaintDial(f.Picture1, dpr, &images);
+      ASSERT_EQ(direct.size(), kept.size());
+      EXPECT_LE(LargestChannelDifference(direct, kept), 1) << "at scale " << dpr << ", " << hh << ":" << mm;
+    }
+    const QImage before = PaintDial(f.Picture1, dpr, &images);
+    f.Shape1.SetFillColor(0x00FFFF);
+    f.Shape2[4].Move(f.Shape2[4].Left() + 90, f.Shape2[4].Top(), f.Shape2[4].Width(), f.Shape2[4].Height());
+    const QImage after = PaintDial(f.Picture1, dpr, &images);
+    EXPECT_GT(LargestChannelDifference(before, after), 100) << "the change shows at scale " << dpr;
+    EXPECT_LE(LargestChannelDifference(after, PaintDial(f.Picture1, dpr, nullptr)), 1) << "at scale " << dpr;
+    f.Shape1.SetFillColor(0x8080FF);
+    f.Shape2[4].Move(f.Shape2[4].Left() - 90, f.Shape2[4].Top(), f.Shape2[4].Width(), f.Shape2[4].Height());
+  }
 }
 
 TEST_F(ViewTest, DialLinesAreNotDrawnOnTheWindow) {
