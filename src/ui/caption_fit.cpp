@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRectF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -116,17 +117,36 @@ QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
   // The same captions are fitted again on every change of their controls,
   // and the time changes every second: texts differing only in their digits
   // share one entry where one font holds them all.
+  // The time label asks every second: its last answers, without building a key.
+  struct Recent {
+    QFont font;
+    QString pattern;
+    QSize box;
+    int flags = 0;
+    QFont fitted;
+  };
+  static std::array<Recent, 4> recent;
+  static std::size_t nextRecent = 0;
+  const bool digits = HasDigit(text);
+  if (digits) {
+    const QString pattern = WithDigits(text, QChar('0'));
+    for (const Recent& r : recent)
+      if (r.flags == flags && r.box == box && r.pattern == pattern && r.font == font) return r.fitted;
+  }
   static QHash<QString, QFont> known;
   static QHash<QString, std::optional<QFont>> patterns;  // empty: no one font fits them all
   const QString where = font.key() + QChar(0) + QString::number(box.width()) + 'x' +
                         QString::number(box.height()) + '/' + QString::number(flags) + QChar(0);
   if (known.size() > 512) known.clear();
   if (patterns.size() > 512) patterns.clear();
-  if (HasDigit(text)) {
-    const QString key = where + WithDigits(text, QChar('0'));
-    auto it = patterns.constFind(key);
-    if (it == patterns.constEnd()) it = patterns.insert(key, FitEveryDigit(font, text, box, flags));
-    if (*it) return **it;
+  if (digits) {
+    const QString pattern = WithDigits(text, QChar('0'));
+    auto it = patterns.constFind(where + pattern);
+    if (it == patterns.constEnd()) it = patterns.insert(where + pattern, FitEveryDigit(font, text, box, flags));
+    if (*it) {
+      recent[nextRecent++ % recent.size()] = Recent{font, pattern, box, flags, **it};
+      return **it;
+    }
   }
   const QString key = where + text;
   if (auto it = known.constFind(key); it != known.constEnd()) return *it;
