@@ -1,10 +1,8 @@
 // ZUNO, the talking desk clock: the core on Qt with real audio.
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 
-#include "audio/pulse_output.h"
-#include "audio/stream_clip_player.h"
+#include "audio/lazy_clip_player.h"
 #include "launch/prepare.h"
 #include "ui/run_clock.h"
 
@@ -13,6 +11,6 @@ int main(int argc, char** argv) {
   if (const auto exitCode = zuno::launch::Prepare(args, zuno::launch::ProgramFile(), std::getenv,
                                                   std::cout, std::cerr))
     return *exitCode;
-  zuno::StreamClipPlayer player(std::make_unique<zuno::PulseOutput>());
+  zuno::LazyClipPlayer player(zuno::AudioModuleBeside(zuno::launch::ProgramFile()));
   return zuno::RunClock(argc, argv, player);
 }

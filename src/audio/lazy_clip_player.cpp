@@ -1,0 +1,63 @@
+#include "audio/lazy_clip_player.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "audio/audio_module.h"
+
+namespace zuno {
+
+LazyClipPlayer::~LazyClipPlayer() {
+  // The module stays mapped: its player's threads are gone once it is deleted,
+  // and unloading at exit buys nothing.
+  delete player_.exchange(nullptr);
+}
+
+ClipPlayer* LazyClipPlayer::Player() {
+  std::call_once(tried_, [this] {
+    // Only ever a full path: a relative one would be looked up from the
+    // clock's folder, which holds the user's files, not our code.
+    void* module = std::filesystem::path(modulePath_).is_absolute()
+                       ? dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL)
+                       : nullptr;
+    if (!std::filesystem::path(modulePath_).is_absolute()) {
+      error_ = "the sound module's place is unknown (\"" + modulePath_ + "\")";
+    } else if (!module) {
+      const char* why = dlerror();
+      error_ = why ? why : "cannot load " + modulePath_;
+    } else if (auto make = reinterpret_cast<ClipPlayer* (*)()>(dlsym(module, ZUNO_AUDIO_MODULE_ENTRY))) {
+      player_.store(make());
+    } else {
+      error_ = modulePath_ + ": no " ZUNO_AUDIO_MODULE_ENTRY;
+    }
+    if (!error_.empty()) std::fprintf(stderr, "zuno: no sound: %s\n", error_.c_str());
+  });
+  return player_.load();
+}
+
+bool LazyClipPlayer::Open(const std::string& path) {
+  ClipPlayer* p = Player();
+  return p && p->Open(path);
+}
+
+void LazyClipPlayer::Play() {
+  if (ClipPlayer* p = player_.load()) p->Play();
+}
+
+void LazyClipPlayer::Stop() {
+  if (ClipPlayer* p = player_.load()) p->Stop();
+}
+
+void LazyClipPlayer::Close() {
+  if (ClipPlayer* p = player_.load()) p->Close();
+}
+
+std::string AudioModuleBeside(const std::string& programFile) {
+  namespace fs = std::filesystem;
+  if (!fs::path(programFile).is_absolute()) return {};
+  return (fs::path(programFile).parent_path().parent_path() / "lib" / "zuno" / "zuno-audio.so").string();
+}
+
+}  // namespace zuno

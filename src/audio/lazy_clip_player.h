@@ -1,0 +1,44 @@
+#pragma once
+// A ClipPlayer that loads the sound module (audio_module.h) when the first
+// clip is opened and plays through the player it makes. If the module
+// cannot be loaded, it says why once on stderr and every clip is skipped,
+// as with no sound server: the clock keeps running.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/platform/clip_player.h"
+
+namespace zuno {
+
+class LazyClipPlayer : public ClipPlayer {
+ public:
+  explicit LazyClipPlayer(std::string modulePath) : modulePath_(std::move(modulePath)) {}
+  ~LazyClipPlayer() override;
+
+  bool Open(const std::string& path) override;
+  void Play() override;
+  // Safe from any thread, as the module's player is.
+  void Stop() override;
+  void Close() override;
+
+  // Whether the module has been loaded and made its player.
+  bool Loaded() const { return player_.load() != nullptr; }
+  // Why loading failed; empty while it has not.
+  const std::string& LoadError() const { return error_; }
+
+ private:
+  ClipPlayer* Player();
+
+  std::string modulePath_;
+  std::once_flag tried_;
+  std::atomic<ClipPlayer*> player_{nullptr};
+  std::string error_;
+};
+
+// Where the module lies for this program file: lib/zuno beside its bin/.
+std::string AudioModuleBeside(const std::string& programFile);
+
+}  // namespace zuno
