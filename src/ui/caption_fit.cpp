@@ -32,20 +32,33 @@ QFont Fit(const QFont& font, const QString& text, QSize box, int flags) {
   QFont best;
   // Condensed at the design size, if that suffices.
   if (fitsAt(design, &best)) return best;
+  // The largest size that fits, by halving between one that fits (low; -1:
+  // none known) and one that does not (high). Every size probed loads a font
+  // from fontconfig, so the first probes go where the text's width says the
+  // answer lies: a one-line caption's width grows with its size.
+  int low = -1, high = design;
+  QFont condensed = font;
+  condensed.setStretch(QFont::Condensed);
+  const double wide = QFontMetricsF(condensed).horizontalAdvance(text);
+  int guess = wide > 0 ? static_cast<int>(std::floor((font.pointSizeF() * box.width() / wide - kMinimumPoints) * 2))
+                       : design - 1;
+  guess = std::clamp(guess, 0, design - 1);
+  auto probe = [&](int halfPoints) {
+    QFont f;
+    if (fitsAt(halfPoints, &f)) {
+      low = halfPoints;
+      best = f;
+    } else {
+      high = halfPoints;
+    }
+  };
+  probe(guess);
+  const int next = low == guess ? guess + 1 : guess - 1;
+  if (next > low && next < high) probe(next);
+  while (high - low > 1) probe((low + high) / 2);
   // A box that holds no legible size of it (a check box drawn without room
   // for its caption) shows the caption at its design size, cut at the box.
-  if (!fitsAt(0, &best)) return font;
-  int low = 0, high = design - 1;
-  while (low < high) {
-    const int mid = (low + high + 1) / 2;
-    QFont f;
-    if (fitsAt(mid, &f))
-      low = mid;
-    else
-      high = mid - 1;
-  }
-  fitsAt(low, &best);
-  return best;
+  return low < 0 ? font : best;
 }
 
 }  // namespace

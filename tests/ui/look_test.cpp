@@ -171,6 +171,33 @@ TEST_F(LookTest, TimesShareTheFontThatHoldsEveryDigit) {
   EXPECT_TRUE(TextFits(FitText(design, "AM", box, flags), "AM", box, flags));
 }
 
+// The fit is the largest half-point size at which the face, or else its
+// condensed cut, holds the caption: the same answer as trying every size
+// from the design's down, whatever order the sizes are probed in.
+TEST_F(LookTest, FitIsTheLargestSizeThatHolds) {
+  const QFont design = ToQFont(h.frm.lblTime.GetFont(), QFont());
+  const int flags = Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap;
+  auto reference = [&](const QString& text, QSize box) {
+    if (TextFits(design, text, box, flags)) return design;
+    for (double points = design.pointSizeF(); points >= 6; points -= 0.5)
+      for (int stretch : {int(design.stretch()), int(QFont::Condensed)}) {
+        QFont f = design;
+        f.setPointSizeF(points);
+        f.setStretch(stretch);
+        if (TextFits(f, text, box, flags)) return f;
+      }
+    return design;
+  };
+  const QStringList texts = {"Time Interval  Nothing", "alarm OFF", "Japanese", "Language Setting dialog text that wraps"};
+  for (const QString& text : texts)
+    for (QSize box : {QSize(40, 20), QSize(90, 18), QSize(120, 40), QSize(150, 25), QSize(200, 60), QSize(8, 8)}) {
+      const QFont want = reference(text, box);
+      const QFont got = FitText(design, text, box, flags);
+      EXPECT_EQ(got.pointSizeF(), want.pointSizeF()) << text.toStdString() << " in " << box.width() << "x" << box.height();
+      EXPECT_EQ(got.stretch(), want.stretch()) << text.toStdString() << " in " << box.width() << "x" << box.height();
+    }
+}
+
 TEST_F(LookTest, AutoSizedLabelFitsItsCaptionSnugly) {
   h.clock.SetTime(15, 0, 0);
   DisplayTick(h.z);
