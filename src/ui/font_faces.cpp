@@ -19,8 +19,14 @@ const QStringList& GothicStandIns() {
   return v;
 }
 
+bool Installed(const QString& family) {
+  return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
 QString Lookup(const QString& name) {
-  if (QFontDatabase::hasFamily(name)) return name;
+  // hasFamily runs the user's fontconfig aliases, which cost milliseconds a
+  // call: only for the design's own name, where a user may have chosen a face.
+  if (Installed(name) || QFontDatabase::hasFamily(name)) return name;
   const QStringList* standIns = nullptr;
   if (name.contains(QStringLiteral("明朝")) || name.contains("Mincho", Qt::CaseInsensitive))
     standIns = &MinchoStandIns();
@@ -28,7 +34,7 @@ QString Lookup(const QString& name) {
     standIns = &GothicStandIns();
   if (standIns)
     for (const QString& f : *standIns)
-      if (QFontDatabase::hasFamily(f)) return f;
+      if (Installed(f)) return f;
   return {};
 }
 
