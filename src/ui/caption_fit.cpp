@@ -110,26 +110,37 @@ bool Smaller(const QFont& a, const QFont& b, int designStretch) {
 // one font fits them all.
 std::optional<QFont> FitEveryDigit(const QFont& font, const QString& text, QSize box, int flags) {
   if (!TabularDigits(font)) return std::nullopt;
+  std::array<QFont, 10> own;
   QFont best = font;
-  for (char d = '0'; d <= '9'; ++d) {
-    const QFont f = Fit(font, WithDigits(text, QChar(d)), box, flags);
-    if (Smaller(f, best, font.stretch())) best = f;
+  for (int d = 0; d < 10; ++d) {
+    own[d] = Fit(font, WithDigits(text, QChar('0' + d)), box, flags);
+    if (Smaller(own[d], best, font.stretch())) best = own[d];
   }
-  for (char d = '0'; d <= '9'; ++d)
-    if (!TextFits(best, WithDigits(text, QChar(d)), box, flags)) return std::nullopt;
+  // A digit whose own fit is the one chosen is known to fit in it.
+  for (int d = 0; d < 10; ++d)
+    if (own[d] != best && !TextFits(best, WithDigits(text, QChar('0' + d)), box, flags)) return std::nullopt;
   return best;
 }
 
-bool HasDigit(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+// A reading made of digits, such as a time or a date, which changes all the
+// time; a caption with words in it is fitted as it stands.
+bool IsReading(const QString& text) {
+  bool digit = false;
+  for (QChar c : text) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c.isLetter())
+      return false;
+  }
+  return digit;
 }
 
 }  // namespace
 
 QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
   // The same captions are fitted again on every change of their controls,
-  // and the time changes every second: texts differing only in their digits
-  // share one entry where one font holds them all.
+  // and the time changes every second: readings differing only in their
+  // digits share one entry where one font holds them all.
   // The time label asks every second: its last answers, without building a key.
   struct Recent {
     QFont font;
@@ -140,7 +151,7 @@ QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
   };
   static std::array<Recent, 4> recent;
   static std::size_t nextRecent = 0;
-  const bool digits = HasDigit(text);
+  const bool digits = IsReading(text);
   if (digits) {
     const QString pattern = WithDigits(text, QChar('0'));
     for (const Recent& r : recent)
