@@ -1,24 +1,26 @@
 #include "ui/app_icon.h"
 
-#include <QPainter>
+#include <QImage>
 #include <QPixmap>
-#include <QSvgRenderer>
+
+#include "ui/app_icon_pixels.h"
 
 namespace zuno::ui {
 
-QList<int> AppIconSizes() { return {16, 24, 32, 48}; }
+QList<int> AppIconSizes() {
+  QList<int> sizes;
+  for (const IconPixels& icon : AppIconPixels()) sizes << icon.size;
+  return sizes;
+}
 
+// Pixels rendered at build time: no SVG parsing and no image reader, so no
+// image-format plugin, at start-up.
 QIcon AppIcon() {
-  QSvgRenderer svg(QStringLiteral(":/zuno.svg"));
   QIcon icon;
-  if (!svg.isValid()) return icon;
-  for (int size : AppIconSizes()) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    svg.render(&p);
-    p.end();
-    icon.addPixmap(pm);
+  for (const IconPixels& pixels : AppIconPixels()) {
+    const QImage image(reinterpret_cast<const uchar*>(pixels.argb), pixels.size, pixels.size,
+                       pixels.size * int(sizeof(std::uint32_t)), QImage::Format_ARGB32_Premultiplied);
+    icon.addPixmap(QPixmap::fromImage(image));
   }
   return icon;
 }

@@ -4,12 +4,12 @@
 
 namespace zuno::ui {
 
-// The sizes a window icon is drawn at: the title bar's to the task switcher's.
-// Larger ones would only add to what every start sends the display server.
+// The sizes a window icon is drawn at: the title bar's to the task switcher's
+// (ZUNO_ICON_SIZES in src/ui/CMakeLists.txt).
 QList<int> AppIconSizes();
 
-// The clock's window icon, drawn from data/zuno.svg (the installed icon's
-// source) at each of those sizes.
+// The clock's window icon: data/zuno.svg (the installed icon's source) at
+// each of those sizes, rendered when the clock is built.
 QIcon AppIcon();
 
 }  // namespace zuno::ui

@@ -10,6 +10,7 @@
 #include "core/platform/std_random.h"
 #include "launch/folder_lock.h"
 #include "ui/app_icon.h"
+#include "ui/deferred_icon_style.h"
 #include "ui/form_view.h"
 #include "ui/qt_clock.h"
 #include "ui/qt_file_dialog.h"
@@ -53,6 +54,7 @@ int RunClock(int argc, char** argv, ClipPlayer& player) {
   StdRandom random;
   Zuno z{Platform{clock, player, boxes, fileDialog, random}};
 
+  app.setStyle(new ui::DeferredIconStyle);
   ui::FormView mainView(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
   ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog,
                           ui::BuildControls::WhenShown);
