@@ -49,8 +49,19 @@ QFont DesignFont(const QWidget* w, const Placed& c) {
 // size: the widget's own size instead of the model's (an auto-sized label).
 void Place(QWidget* w, const Placed& c, const QFont& font, std::optional<QSize> size = {}) {
   QRect r = PxRect(c.Left(), c.Top(), c.Width(), c.Height());
-  if (size) r.setSize(*size);
-  if (w->geometry() != r) w->setGeometry(r);
+  if (size) {
+    r.setSize(*size);
+    if (w->minimumSize() == w->maximumSize()) {
+      w->setMinimumSize(0, 0);
+      w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (w->geometry() != r) w->setGeometry(r);
+  } else {
+    // The model's size, fixed: a label whose text changes every second then
+    // does not ask its parent to lay out again (a posted event) each time.
+    if (w->minimumSize() != r.size() || w->maximumSize() != r.size()) w->setFixedSize(r.size());
+    if (w->pos() != r.topLeft()) w->move(r.topLeft());
+  }
   if (w->isEnabled() != c.Enabled()) w->setEnabled(c.Enabled());
   if (w->font() != font) w->setFont(font);
   if (w->isVisibleTo(w->parentWidget()) != c.Visible()) w->setVisible(c.Visible());

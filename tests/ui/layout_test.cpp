@@ -1,6 +1,8 @@
 // Places, sizes, visibility and stacking of the widgets.
+#include <QLabel>
 #include <QMenuBar>
 
+#include "core/faces/faces.h"
 #include "ui/control_widgets.h"
 #include "ui/twips.h"
 #include "view_fixture.h"
@@ -150,6 +152,36 @@ TEST_F(ViewTest, AutoSizedLabelFitsItsCaption) {
   EXPECT_EQ(ampm->size(), ampm->sizeHint());
   // Fixed-size labels keep the model's box and wrap.
   EXPECT_EQ(Main("lblTimeInterval")->size(), QSize(89, 33));
+}
+
+// The time changes every second; its label keeps the model's box, moving
+// and resizing nothing, so no layout is asked of the window each second.
+TEST_F(ViewTest, ATimeThatChangesAsksForNoLayout) {
+  struct Counter : QObject {
+    int layouts = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      layouts += e->type() == QEvent::LayoutRequest;
+      return false;
+    }
+  } counter;
+  QWidget* time = Main("lblTime");
+  // The first tick sets AM and the date once; from then on only the time changes.
+  h.clock.SetTime(10, 8, 29);
+  DisplayTick(h.z);
+  QCoreApplication::processEvents();
+  const QRect box = time->geometry();
+  time->parentWidget()->installEventFilter(&counter);
+  for (int s = 0; s < 5; ++s) {
+    h.clock.SetTime(10, 8, 30 + s);
+    DisplayTick(h.z);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(qobject_cast<QLabel*>(time)->text(), "10:08:34");
+  EXPECT_EQ(counter.layouts, 0);
+  EXPECT_EQ(time->geometry(), box);
+  // A box the model changes still moves and resizes it.
+  h.frm.lblTime.Move(h.frm.lblTime.Left() + 150, h.frm.lblTime.Top(), h.frm.lblTime.Width() + 300, h.frm.lblTime.Height());
+  EXPECT_EQ(time->geometry(), box.adjusted(10, 0, 30, 0));
 }
 
 }  // namespace
