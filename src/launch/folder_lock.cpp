@@ -227,7 +227,13 @@ void FolderLock::AcceptAll() {
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // EAGAIN: none left; anything else: try again on the next wake-up
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      // Out of descriptors, say: the connection stays pending and would wake
+      // us at once, again and again; rest a moment instead.
+      QSocketNotifier* notifier = listenerNotifier_.get();
+      notifier->setEnabled(false);
+      QTimer::singleShot(kRetryMs, notifier, [notifier] { notifier->setEnabled(true); });
+      return;
     }
     // The socket file is the owner's only, but the folder it is in may not be.
     ucred cred{};
