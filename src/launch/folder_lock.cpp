@@ -3,10 +3,19 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
-#include <QThread>
+#include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zuno::launch {
@@ -14,6 +23,14 @@ namespace {
 
 constexpr QByteArrayView kRaise = "raise\n";
 constexpr QByteArrayView kDone = "raised\n";
+
+// A later start writes its request right after connecting; a peer still
+// silent after this long is not one.
+constexpr int kQuietMs = 2000;
+// Connections waiting for their request at one time; more drop the oldest.
+constexpr std::size_t kMaxPeers = 16;
+// Between attempts to reach a clock that has its lock but does not listen yet.
+constexpr int kRetryMs = 50;
 
 QString Canonical(const QString& folder) {
   const QString c = QFileInfo(folder).canonicalFilePath();
@@ -34,22 +51,136 @@ QString RuntimeFolder() {
   return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QDir::tempPath();
 }
 
+// False when the path does not fit an address (with its terminating zero).
+bool ToAddress(const QByteArray& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  if (path.isEmpty() || std::size_t(path.size()) >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.constData(), std::size_t(path.size()));
+  return true;
+}
+
+int NewSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+
+// Milliseconds left for poll(): -1 (forever) only for a deadline that never comes.
+int PollTimeout(const QDeadlineTimer& deadline) {
+  if (deadline.isForever()) return -1;
+  return int(std::clamp<qint64>(deadline.remainingTime(), 0, INT32_MAX));
+}
+
+// Waits for `events` on `fd` until the deadline; false on timeout or error.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, PollTimeout(deadline));
+    if (n > 0) return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+    if (n == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+void Pause(int ms) {
+  if (ms > 0) ::poll(nullptr, 0, ms);
+}
+
+enum class Asked { Answered, Unanswered, Unreached };
+
+// One attempt on a fresh connection. Unreached: no clock listens yet, or it
+// hung up without answering; worth another try while time is left.
+Asked AskToRaise(const sockaddr_un& addr, const QDeadlineTimer& deadline) {
+  const int fd = NewSocket();
+  if (fd < 0) return Asked::Unanswered;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) return Asked::Unreached;
+    if (!WaitFor(fd, POLLOUT, deadline)) return Asked::Unanswered;
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) return Asked::Unreached;
+  }
+
+  qsizetype sent = 0;
+  while (sent < kRaise.size()) {
+    const ssize_t n = ::send(fd, kRaise.data() + sent, std::size_t(kRaise.size() - sent), MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += n;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      if (!WaitFor(fd, POLLOUT, deadline)) return Asked::Unanswered;
+    } else {
+      return Asked::Unreached;
+    }
+  }
+
+  QByteArray answer;
+  while (!answer.endsWith('\n') && answer.size() < kDone.size()) {
+    char buf[16];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      answer.append(buf, n);
+    } else if (n == 0) {
+      break;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+      if (!WaitFor(fd, POLLIN, deadline)) return Asked::Unanswered;
+    } else {
+      break;
+    }
+  }
+  if (answer.isEmpty()) return Asked::Unreached;
+  return answer == kDone ? Asked::Answered : Asked::Unanswered;
+}
+
 }  // namespace
+
+struct FolderLock::Peer {
+  explicit Peer(int socket) : fd(socket), notifier(socket, QSocketNotifier::Read) {
+    quiet.setSingleShot(true);
+  }
+  ~Peer() {
+    notifier.setEnabled(false);
+    if (fd >= 0) ::close(fd);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  int fd;
+  QSocketNotifier notifier;
+  QTimer quiet;
+  QByteArray request;
+};
 
 FolderLock::FolderLock(const QString& folder)
     : folder_(Canonical(folder)),
       socketPath_(RuntimeFolder() + "/" + BaseName(folder_) + ".socket"),
       lockPath_(RuntimeFolder() + "/" + BaseName(folder_) + ".lock"),
+      address_(QFile::encodeName(socketPath_)),
       lock_(lockPath_) {
   // Held for the whole run, however long: only a dead owner frees it.
   lock_.setStaleLockTime(0);
 }
 
 FolderLock::~FolderLock() {
-  if (server_) server_->close();
+  peers_.clear();
+  dropped_.clear();
+  if (listener_ < 0) return;
+  listenerNotifier_.reset();
+  ::close(listener_);
+  // Still ours: the lock is released only after this.
+  ::unlink(address_.constData());
 }
 
 bool FolderLock::Acquire(std::function<void()> onRaise) {
+  sockaddr_un addr;
+  if (!ToAddress(address_, &addr)) {
+    // As with no lock at all: a lock without a socket would make every
+    // later start wait for an answer that cannot come.
+    qWarning("zuno: the socket path %s is too long; a second clock on this folder will not be stopped",
+             qPrintable(socketPath_));
+    return true;
+  }
   if (!lock_.tryLock(0)) {
     if (lock_.error() == QLockFile::LockFailedError) return false;
     // No place for a lock: run unguarded rather than not at all.
@@ -58,47 +189,122 @@ bool FolderLock::Acquire(std::function<void()> onRaise) {
     return true;
   }
   onRaise_ = std::move(onRaise);
-  // A socket left by a clock that crashed would refuse our listen.
-  QLocalServer::removeServer(socketPath_);
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { Answer(); });
   // Without the socket this clock still runs; later starts then only exit.
-  server_->listen(socketPath_);
+  if (!Listen())
+    qWarning("zuno: cannot listen on %s: %s", qPrintable(socketPath_), std::strerror(errno));
   return true;
 }
 
-void FolderLock::Answer() {
-  while (QLocalSocket* s = server_->nextPendingConnection()) {
-    QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] {
-      while (s->canReadLine()) {
-        if (s->readLine() != kRaise) continue;
-        if (onRaise_) onRaise_();
-        s->write(kDone.data(), kDone.size());
-        s->flush();
-      }
-    });
+bool FolderLock::Listen() {
+  sockaddr_un addr;
+  ToAddress(address_, &addr);
+  // The lock is ours, so a socket file here was left by a clock that was
+  // killed; it would refuse our bind.
+  ::unlink(address_.constData());
+  const int fd = NewSocket();
+  if (fd < 0) return false;
+  // Owner only, set before listen() so that no one else can ever connect.
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::chmod(address_.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(address_.constData());
+    errno = error;
+    return false;
+  }
+  listener_ = fd;
+  reaper_ = std::make_unique<QTimer>();
+  reaper_->setSingleShot(true);
+  QObject::connect(reaper_.get(), &QTimer::timeout, reaper_.get(), [this] { dropped_.clear(); });
+  listenerNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(listenerNotifier_.get(), &QSocketNotifier::activated, listenerNotifier_.get(),
+                   [this] { AcceptAll(); });
+  return true;
+}
+
+void FolderLock::AcceptAll() {
+  for (;;) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      // Out of descriptors, say: the connection stays pending and would wake
+      // us at once, again and again; rest a moment instead.
+      QSocketNotifier* notifier = listenerNotifier_.get();
+      notifier->setEnabled(false);
+      QTimer::singleShot(kRetryMs, notifier, [notifier] { notifier->setEnabled(true); });
+      return;
+    }
+    // The socket file is the owner's only, but the folder it is in may not be.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+      ::close(fd);
+      continue;
+    }
+    if (peers_.size() >= kMaxPeers) Drop(*peers_.front());
+    peers_.push_back(std::make_unique<Peer>(fd));
+    Peer& peer = *peers_.back();
+    QObject::connect(&peer.notifier, &QSocketNotifier::activated, &peer.notifier, [this, &peer] { Read(peer); });
+    QObject::connect(&peer.quiet, &QTimer::timeout, &peer.quiet, [this, &peer] { Drop(peer); });
+    peer.quiet.start(kQuietMs);
+    // The request is usually there already.
+    Read(peer);
   }
 }
 
+void FolderLock::Read(Peer& peer) {
+  // Never more than the request: whatever follows it is not read.
+  char buf[kRaise.size()];
+  const ssize_t n = ::recv(peer.fd, buf, std::size_t(kRaise.size() - peer.request.size()), 0);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+  if (n <= 0) return Drop(peer);
+  peer.request.append(buf, n);
+  if (!kRaise.startsWith(peer.request)) return Drop(peer);
+  if (peer.request.size() < kRaise.size()) return;
+  // Out of the list first, so nothing that runs while the window comes up
+  // drops it under our feet.
+  std::unique_ptr<Peer> answered = Take(peer);
+  if (onRaise_) onRaise_();
+  // A fresh socket's buffer always has room for these few bytes.
+  (void)::send(answered->fd, kDone.data(), std::size_t(kDone.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+  Bury(std::move(answered));
+}
+
+std::unique_ptr<FolderLock::Peer> FolderLock::Take(Peer& peer) {
+  const auto it = std::find_if(peers_.begin(), peers_.end(), [&](const auto& p) { return p.get() == &peer; });
+  std::unique_ptr<Peer> taken = std::move(*it);
+  peers_.erase(it);
+  taken->notifier.setEnabled(false);
+  taken->quiet.stop();
+  return taken;
+}
+
+void FolderLock::Bury(std::unique_ptr<Peer> peer) {
+  ::close(peer->fd);
+  peer->fd = -1;
+  dropped_.push_back(std::move(peer));
+  reaper_->start(0);
+}
+
+void FolderLock::Drop(Peer& peer) { Bury(Take(peer)); }
+
 bool FolderLock::RaiseRunningClock(int timeoutMs) {
+  sockaddr_un addr;
+  if (!ToAddress(address_, &addr)) return false;
   const QDeadlineTimer deadline(timeoutMs);
   // The running clock takes its lock just before it listens: try again
   // until it does.
   while (!deadline.hasExpired()) {
-    QLocalSocket s;
-    s.connectToServer(socketPath_);
-    if (!s.waitForConnected(int(deadline.remainingTime()))) {
-      QThread::msleep(50);
-      continue;
+    switch (AskToRaise(addr, deadline)) {
+      case Asked::Answered: return true;
+      case Asked::Unanswered: return false;
+      case Asked::Unreached: {
+        const int left = PollTimeout(deadline);
+        Pause(left < 0 ? kRetryMs : std::min(kRetryMs, left));
+        break;
+      }
     }
-    s.write(kRaise.data(), kRaise.size());
-    if (!s.waitForBytesWritten(int(deadline.remainingTime()))) return false;
-    QByteArray answer;
-    while (!answer.endsWith('\n') && s.waitForReadyRead(int(deadline.remainingTime())))
-      answer += s.readAll();
-    return answer == kDone;
   }
   return false;
 }

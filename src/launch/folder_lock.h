@@ -4,13 +4,20 @@
 // canonical path in the user's runtime folder; a later start on the same
 // folder finds the lock taken and asks the running clock, over the socket,
 // to come to the front.
+//
+// The socket is a plain Unix one watched from the event loop: linking a
+// network module for it would load a Kerberos and proxy stack at every start.
 
-#include <QLocalServer>
+#include <QByteArray>
 #include <QLockFile>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace zuno::launch {
 
@@ -33,11 +40,24 @@ class FolderLock {
   const QString& socketPath() const { return socketPath_; }
 
  private:
-  void Answer();
+  struct Peer;
+
+  bool Listen();
+  void AcceptAll();
+  void Read(Peer& peer);
+  std::unique_ptr<Peer> Take(Peer& peer);
+  void Bury(std::unique_ptr<Peer> peer);
+  void Drop(Peer& peer);
 
   QString folder_, socketPath_, lockPath_;
+  QByteArray address_;  // socketPath_ in the file system's encoding
   QLockFile lock_;
-  std::unique_ptr<QLocalServer> server_;
+  int listener_ = -1;
+  std::unique_ptr<QSocketNotifier> listenerNotifier_;
+  // Dropped peers are freed from the event loop, not inside their own
+  // notifier's or timer's signal.
+  std::vector<std::unique_ptr<Peer>> peers_, dropped_;
+  std::unique_ptr<QTimer> reaper_;
   std::function<void()> onRaise_;
 };
 

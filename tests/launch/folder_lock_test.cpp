@@ -5,8 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "temp_dir.h"
 
@@ -35,6 +48,68 @@ bool RaiseFromAnotherStart(const QString& folder, int timeoutMs) {
   later.join();
   return done.get();
 }
+
+// A connection to the clock's socket made by hand, for peers that do not
+// behave as a later start does.
+int Connect(const QString& socketPath) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray path = socketPath.toLocal8Bit();
+  if (std::size_t(path.size()) >= sizeof addr.sun_path) return -1;
+  std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// What a peer receives until the clock closes its connection, while this
+// thread turns the event loop; `closed` stays false if it is still open
+// at the deadline.
+std::string ReceiveUntilClosed(int fd, int timeoutMs, bool* closed) {
+  std::string got;
+  *closed = false;
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char buf[64];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+      *closed = true;
+      break;
+    }
+    got.append(buf, std::size_t(n));
+  }
+  return got;
+}
+
+// If the clock blocked on a peer, no raise could finish and the test would
+// hang; ending the peers' side after a while turns that into a failure.
+class HangUpLater {
+ public:
+  HangUpLater(std::vector<int> fds, std::chrono::seconds after)
+      : thread_([this, fds = std::move(fds), after] {
+          std::unique_lock lock(mutex_);
+          if (wake_.wait_for(lock, after, [this] { return done_; })) return;
+          for (int fd : fds) ::shutdown(fd, SHUT_RDWR);
+        }) {}
+  ~HangUpLater() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 class FolderLockTest : public ::testing::Test {
  protected:
@@ -101,6 +176,147 @@ TEST_F(FolderLockTest, AClockThatDoesNotAnswerIsReportedInTime) {
   EXPECT_FALSE(later.RaiseRunningClock(300));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
+
+TEST_F(FolderLockTest, AClockThatWasKilledDoesNotStopTheNextOne) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string folder = A().toStdString();
+  char* args[] = {const_cast<char*>(ZUNO_LOCK_HOLDER), const_cast<char*>(folder.c_str()), nullptr};
+  pid_t holder = -1;
+  const int spawned = ::posix_spawn(&holder, ZUNO_LOCK_HOLDER, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ASSERT_EQ(spawned, 0);
+
+  // Ready once it prints where it listens.
+  std::string listening;
+  pollfd p{out[0], POLLIN, 0};
+  char c = 0;
+  while (::poll(&p, 1, 20000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') listening += c;
+  ::close(out[0]);
+  FolderLock later(A());
+  EXPECT_EQ(listening, later.socketPath().toStdString());
+  ASSERT_FALSE(later.Acquire(nullptr));
+  EXPECT_TRUE(later.RaiseRunningClock(5000)) << "the clock in the other process did not answer";
+
+  ASSERT_EQ(::kill(holder, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // The killed clock left its socket file behind.
+  ASSERT_TRUE(fs::exists(fs::symlink_status(later.socketPath().toStdString())));
+
+  FolderLock next(A());
+  int raised = 0;
+  ASSERT_TRUE(next.Acquire([&] { ++raised; }));
+  EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
+  EXPECT_EQ(raised, 1);
+}
+
+// Connections that are no later start: none may hold up the clock, each is
+// closed unanswered.
+struct UselessPeer {
+  const char* name;
+  const char* sends;  // nullptr: hangs up at once
+  int count;
+};
+
+void PrintTo(const UselessPeer& peer, std::ostream* os) { *os << peer.name; }
+
+class UselessPeerTest : public FolderLockTest, public ::testing::WithParamInterface<UselessPeer> {};
+
+TEST_P(UselessPeerTest, DoesNotHoldUpALaterStart) {
+  const UselessPeer& peer = GetParam();
+  FolderLock first(A());
+  int raised = 0;
+  ASSERT_TRUE(first.Acquire([&] { ++raised; }));
+
+  std::vector<int> fds;
+  for (int i = 0; i < peer.count; ++i) {
+    const int fd = Connect(first.socketPath());
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    if (!peer.sends) {
+      ::close(fd);
+      continue;
+    }
+    const std::size_t n = std::strlen(peer.sends);
+    ASSERT_EQ(::send(fd, peer.sends, n, MSG_NOSIGNAL), ssize_t(n));
+    fds.push_back(fd);
+  }
+  {
+    // The peers wait in the backlog ahead of the later start: the clock
+    // meets them first, while the later start's time runs.
+    HangUpLater guard(fds, std::chrono::seconds(15));
+    EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
+    EXPECT_EQ(raised, 1);
+    for (int fd : fds) {
+      bool closed = false;
+      EXPECT_EQ(ReceiveUntilClosed(fd, 10000, &closed), "");
+      EXPECT_TRUE(closed) << "the clock kept the connection open";
+    }
+  }
+  for (int fd : fds) ::close(fd);
+  EXPECT_EQ(raised, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, UselessPeerTest,
+    ::testing::Values(UselessPeer{"Silent", "", 1}, UselessPeer{"HalfARequest", "rai", 1},
+                      UselessPeer{"SomethingElse", "hello\n", 1},
+                      UselessPeer{"TheRequestWithoutItsEnd", "raise", 1},
+                      UselessPeer{"ARequestRunOn", "raisewindows\n", 1},
+                      UselessPeer{"HangsUpAtOnce", nullptr, 1}, UselessPeer{"ManySilent", "", 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The socket's address has room for 107 bytes of path.
+struct RuntimePath {
+  const char* name;
+  int socketPathLength;
+  bool guarded;
+};
+
+void PrintTo(const RuntimePath& path, std::ostream* os) { *os << path.name; }
+
+class RuntimePathTest : public FolderLockTest, public ::testing::WithParamInterface<RuntimePath> {};
+
+TEST_P(RuntimePathTest, ALongRuntimeFolderEitherWorksOrLeavesClocksUnguarded) {
+  const RuntimePath& want = GetParam();
+  const int shortest = int(FolderLock(A()).socketPath().toLocal8Bit().size());
+  const int pad = want.socketPathLength - shortest - 1;
+  if (pad < 1 || pad > 255) GTEST_SKIP() << "the temporary folder's path is too long for this case";
+  const fs::path runtime = runtime_.Path() / std::string(std::size_t(pad), 'r');
+  fs::create_directory(runtime);
+  qputenv("XDG_RUNTIME_DIR", runtime.c_str());
+
+  FolderLock first(A());
+  ASSERT_EQ(first.socketPath().toLocal8Bit().size(), want.socketPathLength);
+  int raised = 0;
+  ASSERT_TRUE(first.Acquire([&] { ++raised; }));
+  if (want.guarded) {
+    EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
+    EXPECT_EQ(raised, 1);
+    return;
+  }
+  // Both run, and nothing is left behind that would stop a later clock.
+  FolderLock second(A());
+  EXPECT_TRUE(second.Acquire(nullptr));
+  EXPECT_TRUE(fs::is_empty(runtime));
+  // A later start asking anyway gives up at once rather than at its deadline.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(second.RaiseRunningClock(10000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(raised, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RuntimePathTest,
+                         ::testing::Values(RuntimePath{"Longest", 107, true},
+                                           RuntimePath{"OneTooLong", 108, false},
+                                           RuntimePath{"FarTooLong", 300, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zuno::launch
