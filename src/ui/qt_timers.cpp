@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace zuno::ui {
@@ -53,13 +55,21 @@ void QtTimers::Arm(Slot& s) {
   if (TimerRuns(s.seen)) s.wait = ArmTimer(s.seen.intervalMs, s.seen.phaseMs, wall_(), MonoMs());
 }
 
-// The running timer due first (the first given of those due together),
-// among those not yet delivered to in this wake-up.
+// The next timer to deliver to in this wake-up: the first given among those
+// due. A phased timer is due with another phased one that is due for the
+// same wall-clock instant: the two clocks are read a millisecond apart, and
+// that must not put the later given first.
 QtTimers::Slot* QtTimers::NextDue(std::uint64_t pass) {
-  Slot* next = nullptr;
-  for (Slot& s : slots_)
-    if (TimerRuns(s.seen) && s.pass != pass && (!next || s.wait.monoDue < next->wait.monoDue)) next = &s;
-  return next && next->wait.monoDue <= MonoMs() ? next : nullptr;
+  const std::int64_t now = MonoMs();
+  std::int64_t wallDue = std::numeric_limits<std::int64_t>::min();
+  for (const Slot& s : slots_)
+    if (TimerRuns(s.seen) && s.pass != pass && s.seen.phaseMs >= 0 && s.wait.monoDue <= now)
+      wallDue = std::max(wallDue, s.wait.wallDue);
+  for (Slot& s : slots_) {
+    if (!TimerRuns(s.seen) || s.pass == pass) continue;
+    if (s.wait.monoDue <= now || (s.seen.phaseMs >= 0 && s.wait.wallDue <= wallDue)) return &s;
+  }
+  return nullptr;
 }
 
 void QtTimers::WaitForNext() {
@@ -75,13 +85,21 @@ void QtTimers::Fired() {
   // Each timer at most once per wake-up, so a 1 ms timer whose handler is
   // slow still lets the event loop run between its ticks.
   const std::uint64_t pass = ++passes_;
+  // A phased timer that woke a hair early waits on; those given after it
+  // for the same instant wait with it, so they still tick after it.
+  const TimerWait* waiting = nullptr;
   while (running_) {
     Slot* s = NextDue(pass);
     if (!s) break;
     s->pass = pass;
+    if (waiting && s->seen.phaseMs >= 0 && s->wait.wallDue >= waiting->wallDue) {
+      s->wait.monoDue = waiting->monoDue;
+      continue;
+    }
     const TimerWake wake =
         WakeTimer(s->wait, s->seen.intervalMs, s->seen.phaseMs, wall_(), MonoMs());
     s->wait = wake.next;
+    if (!wake.tick && s->seen.phaseMs >= 0 && !waiting) waiting = &s->wait;
     // Armed before the handler runs: a handler that blocks past the next
     // instant gets exactly one overdue tick, then the cadence resumes.
     WaitForNext();
