@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the real-audio and real-binary tests (player, no server, Time button,
-# the real binary, the desktop start, the voice tool's say)
+# Runs the real-audio, real-binary and real-time tests (player, no server, Time button,
+# the real binary, the desktop start, the voice tool's say, Qt timers, the sound
+# module loader, the folder lock)
 # on recorded null sinks N times while every core is kept busy, and counts
 # the runs that pass.
 #   bench/underruns/loaded_tests.sh [runs] [build dir]
@@ -21,7 +22,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$cores; [ "$jobs" -gt 8 ] && jobs=8
-pattern='PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.'
+pattern='PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.|QtTimers|LazyClipPlayer|FolderLock'
 passed=0
 for i in $(seq "$runs"); do
   if bash "$root/scripts/with-xvfb.sh" \
