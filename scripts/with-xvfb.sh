@@ -8,15 +8,23 @@ dir="$(mktemp -d)"
 trap '[ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
-# The number is written once the server accepts clients.
+# The number is written, then a newline, once the server accepts clients;
+# only the whole line is the number.
 for _ in $(seq 200); do
-  [ -s "$dir/display" ] && break
+  grep -q '^[0-9][0-9]*$' "$dir/display" 2>/dev/null && [ "$(tail -c 1 "$dir/display" | od -An -c | tr -d ' ')" = '\n' ] && break
   kill -0 "$xvfb" 2>/dev/null || { cat "$dir/log" >&2; echo "with-xvfb: Xvfb did not start" >&2; exit 1; }
   sleep 0.05
 done
-[ -s "$dir/display" ] || { echo "with-xvfb: Xvfb gave no display" >&2; exit 1; }
+grep -q '^[0-9][0-9]*$' "$dir/display" || { echo "with-xvfb: Xvfb gave no display" >&2; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$dir/display")"
 unset XAUTHORITY
+# And it answers before anything is started on it, however busy the machine.
+for _ in $(seq 200); do
+  xdpyinfo >/dev/null 2>&1 && break
+  kill -0 "$xvfb" 2>/dev/null || { cat "$dir/log" >&2; echo "with-xvfb: Xvfb died" >&2; exit 1; }
+  sleep 0.05
+done
+xdpyinfo >/dev/null 2>&1 || { cat "$dir/log" >&2; echo "with-xvfb: $DISPLAY does not answer" >&2; exit 1; }
 status=0
 "$@" || status=$?
 exit "$status"
