@@ -140,8 +140,8 @@ bool IsReading(const QString& text) {
 QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
   // The same captions are fitted again on every change of their controls,
   // and the time changes every second: readings differing only in their
-  // digits share one entry where one font holds them all.
-  // The time label asks every second: its last answers, without building a key.
+  // digits share one entry where one font holds them all, and the last few
+  // such answers are found without building a key.
   struct Recent {
     QFont font;
     QString pattern;
@@ -151,20 +151,18 @@ QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
   };
   static std::array<Recent, 4> recent;
   static std::size_t nextRecent = 0;
-  const bool digits = IsReading(text);
-  if (digits) {
-    const QString pattern = WithDigits(text, QChar('0'));
+  const bool reading = IsReading(text);
+  const QString pattern = reading ? WithDigits(text, QChar('0')) : QString();
+  if (reading)
     for (const Recent& r : recent)
       if (r.flags == flags && r.box == box && r.pattern == pattern && r.font == font) return r.fitted;
-  }
   static QHash<QString, QFont> known;
   static QHash<QString, std::optional<QFont>> patterns;  // empty: no one font fits them all
   const QString where = font.key() + QChar(0) + QString::number(box.width()) + 'x' +
                         QString::number(box.height()) + '/' + QString::number(flags) + QChar(0);
   if (known.size() > 512) known.clear();
   if (patterns.size() > 512) patterns.clear();
-  if (digits) {
-    const QString pattern = WithDigits(text, QChar('0'));
+  if (reading) {
     auto it = patterns.constFind(where + pattern);
     if (it == patterns.constEnd()) it = patterns.insert(where + pattern, FitEveryDigit(font, text, box, flags));
     if (*it) {
