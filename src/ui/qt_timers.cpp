@@ -2,8 +2,6 @@
 
 #include <QDateTime>
 #include <QTimer>
-#include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace zuno::ui {
@@ -52,23 +50,26 @@ void QtTimers::Observe(const Control& c) {
 }
 
 void QtTimers::Arm(Slot& s) {
-  if (TimerRuns(s.seen)) s.wait = ArmTimer(s.seen.intervalMs, s.seen.phaseMs, wall_(), MonoMs());
+  if (!TimerRuns(s.seen)) return;
+  const Clocks now = Now();
+  s.wait = ArmTimer(s.seen.intervalMs, s.seen.phaseMs, now.wall, now.mono);
 }
 
-// The next timer to deliver to in this wake-up: the first given among those
-// due. A phased timer is due with another phased one that is due for the
-// same wall-clock instant: the two clocks are read a millisecond apart, and
-// that must not put the later given first.
+QtTimers::Clocks QtTimers::Now() {
+  const std::int64_t mono = MonoMs();
+  const std::int64_t wall = wall_();
+  if (!offsetTaken_ || wall - (mono + offset_) > kClockReadSpreadMs || (mono + offset_) - wall > kClockReadSpreadMs) {
+    offset_ = wall - mono;
+    offsetTaken_ = true;
+  }
+  return {mono + offset_, mono};
+}
+
+// The next timer to deliver to in this wake-up: the first given among those due.
 QtTimers::Slot* QtTimers::NextDue(std::uint64_t pass) {
   const std::int64_t now = MonoMs();
-  std::int64_t wallDue = std::numeric_limits<std::int64_t>::min();
-  for (const Slot& s : slots_)
-    if (TimerRuns(s.seen) && s.pass != pass && s.seen.phaseMs >= 0 && s.wait.monoDue <= now)
-      wallDue = std::max(wallDue, s.wait.wallDue);
-  for (Slot& s : slots_) {
-    if (!TimerRuns(s.seen) || s.pass == pass) continue;
-    if (s.wait.monoDue <= now || (s.seen.phaseMs >= 0 && s.wait.wallDue <= wallDue)) return &s;
-  }
+  for (Slot& s : slots_)
+    if (TimerRuns(s.seen) && s.pass != pass && s.wait.monoDue <= now) return &s;
   return nullptr;
 }
 
@@ -85,21 +86,13 @@ void QtTimers::Fired() {
   // Each timer at most once per wake-up, so a 1 ms timer whose handler is
   // slow still lets the event loop run between its ticks.
   const std::uint64_t pass = ++passes_;
-  // A phased timer that woke a hair early waits on; those given after it
-  // for the same instant wait with it, so they still tick after it.
-  const TimerWait* waiting = nullptr;
   while (running_) {
     Slot* s = NextDue(pass);
     if (!s) break;
     s->pass = pass;
-    if (waiting && s->seen.phaseMs >= 0 && s->wait.wallDue >= waiting->wallDue) {
-      s->wait.monoDue = waiting->monoDue;
-      continue;
-    }
-    const TimerWake wake =
-        WakeTimer(s->wait, s->seen.intervalMs, s->seen.phaseMs, wall_(), MonoMs());
+    const Clocks now = Now();
+    const TimerWake wake = WakeTimer(s->wait, s->seen.intervalMs, s->seen.phaseMs, now.wall, now.mono);
     s->wait = wake.next;
-    if (!wake.tick && s->seen.phaseMs >= 0 && !waiting) waiting = &s->wait;
     // Armed before the handler runs: a handler that blocks past the next
     // instant gets exactly one overdue tick, then the cadence resumes.
     WaitForNext();

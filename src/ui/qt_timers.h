@@ -51,6 +51,19 @@ class QtTimers : public QObject {
   void WaitForNext();
   Slot* NextDue(std::uint64_t pass);
   std::int64_t MonoMs() const { return mono_.elapsed(); }
+  // Both clocks, read as one: the wall clock as the timers see it is the
+  // monotonic one plus an offset taken from the wall clock, so timers phased
+  // to one wall instant are armed for one monotonic instant too (read one
+  // after the other, the two differ by a millisecond now and then). The
+  // offset follows the wall clock once they part by more than that: a slew
+  // within milliseconds, a jump at once.
+  struct Clocks {
+    std::int64_t wall, mono;
+  };
+  Clocks Now();
+
+  // How far apart reading the two clocks one after the other can put them.
+  static constexpr std::int64_t kClockReadSpreadMs = 2;
 
   Form& form_;
   std::deque<Slot> slots_;
@@ -60,6 +73,8 @@ class QtTimers : public QObject {
   bool running_ = false;
   QElapsedTimer mono_;
   WallClock wall_;
+  std::int64_t offset_ = 0;  // wall minus monotonic, as last taken
+  bool offsetTaken_ = false;
 };
 
 }  // namespace zuno::ui
