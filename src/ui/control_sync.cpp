@@ -99,7 +99,7 @@ void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
   const QSignalBlocker block(w);
   // The clock's labels change every second: touch only what differs.
   const QString text = ToQt(c.Caption());
-  if (w->text() != text) w->setText(text);
+  w->ShowText(text);
   const QFrame::Shape frame = c.Border() ? QFrame::Box : QFrame::NoFrame;
   if (w->frameShape() != frame) w->setFrameShape(frame);
   // Qt indents framed text by half an x, which pushes it onto the bottom

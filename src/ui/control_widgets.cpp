@@ -1,8 +1,14 @@
 #include "ui/control_widgets.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/shape_painter.h"
 #include "ui/twips.h"
@@ -14,7 +20,126 @@ bool IsClick(QWidget* w, QMouseEvent* e) {
   return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
 }
 
+// Left-to-right text with no marks, controls or surrogates: each character
+// has a place of its own on the line.
+bool SimpleText(const QString& text) {
+  for (QChar c : text) {
+    if (c.isSurrogate() || c.isMark()) return false;
+    switch (c.direction()) {
+      case QChar::DirL: case QChar::DirEN: case QChar::DirES: case QChar::DirET:
+      case QChar::DirCS: case QChar::DirWS: case QChar::DirON: break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Whether, in this face, every character of set stands where the advances
+// before it end: no kerning or ligature among any two of them. Probed once
+// per face and set, as the line shaper lays them out.
+bool StandsByAdvances(const QFont& font, const QString& set, QPaintDevice* device) {
+  static QHash<QString, bool> known;
+  const QString key = font.key() + u'\n' + set + u'\n' + QString::number(device->logicalDpiX());
+  if (auto it = known.constFind(key); it != known.constEnd()) return *it;
+  QString probe;
+  for (QChar a : set)
+    for (QChar b : set) {
+      probe += a;
+      probe += b;
+    }
+  QTextLayout layout(probe, font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setNumColumns(probe.size());
+  layout.endLayout();
+  std::vector<qreal> at;
+  for (const QGlyphRun& run : line.glyphRuns())
+    for (const QPointF& p : run.positions()) at.push_back(p.x());
+  std::sort(at.begin(), at.end());
+  bool alone = at.size() == size_t(probe.size());
+  const QFontMetricsF fm(font, device);
+  qreal x = at.empty() ? 0 : at.front();
+  for (size_t i = 0; alone && i < at.size(); ++i) {
+    alone = std::abs(at[i] - x) < 1.0 / 64;
+    x += fm.horizontalAdvance(probe[qsizetype(i)]);
+  }
+  if (known.size() > 64) known.clear();
+  known.insert(key, alone);
+  return alone;
+}
+
 }  // namespace
+
+void ClickLabel::ShowText(const QString& text) {
+  if (text == this->text()) return;
+  const std::optional<QRect> changed = ChangedInk(text);
+  if (!changed || testAttribute(Qt::WA_UpdatesDisabled)) return setText(text);
+  // QLabel asks for its whole box to be drawn again on any new text; held
+  // back here, so the backing store redraws only the digits that changed.
+  setAttribute(Qt::WA_UpdatesDisabled, true);
+  setText(text);
+  setAttribute(Qt::WA_UpdatesDisabled, false);
+  update(*changed);
+}
+
+std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
+  const QString old = this->text();
+  if (!isVisible() || old.size() != text.size() || indent() != 0 || hasScaledContents() ||
+      textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
+      (textFormat() == Qt::AutoText && (Qt::mightBeRichText(old) || Qt::mightBeRichText(text))) ||
+      !SimpleText(old) || !SimpleText(text))
+    return std::nullopt;
+  const QFontMetricsF fm(font(), this);
+  if (shown_.font != font() || shown_.text != old) {
+    QString set = QStringLiteral("0123456789");
+    shown_ = {font(), old, {}, false};
+    shown_.x.reserve(size_t(old.size()) + 1);
+    qreal x = 0;
+    for (QChar c : old) {
+      if (!set.contains(c)) set += c;
+      shown_.x.push_back(x);
+      x += fm.horizontalAdvance(c);
+    }
+    shown_.x.push_back(x);
+    shown_.alone = StandsByAdvances(font(), set, this);
+  }
+  if (!shown_.alone) return std::nullopt;
+  // Only digits change, each to one of the same advance: what stays stands
+  // where it stood, as the face moves none of these for its neighbour.
+  qreal left = 0, right = 0;
+  bool any = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (old[i] == text[i]) continue;
+    if (!IsDigit(old[i]) || !IsDigit(text[i]) || fm.horizontalAdvance(old[i]) != fm.horizontalAdvance(text[i]))
+      return std::nullopt;
+    const QRectF ink = (fm.boundingRect(old[i]) | fm.boundingRect(text[i])).translated(shown_.x[size_t(i)], 0);
+    left = any ? std::min(left, ink.left()) : ink.left();
+    right = any ? std::max(right, ink.right()) : ink.right();
+    any = true;
+  }
+  // On one line, as drawText lays it out: the last glyph's overhang counts
+  // against the width, the line is aligned by its advance.
+  const qreal width = shown_.x.back();
+  const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  if (width - std::min(0.0, fm.minRightBearing()) + 1 > rect.width()) return std::nullopt;
+  const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+  const qreal start = rect.left() + (h & Qt::AlignRight    ? rect.width() - width
+                                     : h & Qt::AlignHCenter ? (rect.width() - width) / 2
+                                                            : 0);
+  // The new text has the same advances.
+  shown_.text = text;
+  // Room for antialiasing, rounding and a synthetic bold's strikes.
+  const int slack = 2 + static_cast<int>(std::ceil(QFontInfo(font()).pixelSize() / 24.0));
+  const int x0 = static_cast<int>(std::floor(start + left)) - slack;
+  const int x1 = static_cast<int>(std::ceil(start + right)) + slack;
+  return QRect(x0, rect.top(), x1 - x0 + 1, rect.height()) & contentsRect();
+}
 
 QSize ClickLabel::sizeHint() const {
   QSize s = QLabel::sizeHint();

@@ -1,9 +1,12 @@
 #pragma once
 // The few widgets Qt lacks: a label and a painted surface that report a click.
 
+#include <QFont>
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/form/controls.h"
 #include "ui/shape_painter.h"
@@ -18,9 +21,25 @@ class ClickLabel : public QLabel {
   std::function<void()> onClick;
   // Wide enough for the ink of a line too: italics reach past their advance.
   QSize sizeHint() const override;
+  // setText, but where only some characters of a one-line text change (a
+  // clock's reading, each second) only their ink is drawn again.
+  void ShowText(const QString& text);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  // The part of the box whose ink differs between the text shown and this
+  // one; none when more than that must be drawn again.
+  std::optional<QRect> ChangedInk(const QString& text);
+  // The text shown, laid out by its advances, kept from second to second.
+  struct Advances {
+    QFont font;
+    QString text;
+    std::vector<qreal> x;  // where each character starts, then the end
+    bool alone = false;    // no kerning or ligature among its characters
+  };
+  Advances shown_;
 };
 
 // Draws a list of the model's shapes and lines over its background: the

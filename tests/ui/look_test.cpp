@@ -138,6 +138,69 @@ TEST_F(LookTest, BorderedLabelsShowTheirWholeCaptionInsideTheBorder) {
   ExpectWholeCaptionInside(Main<QLabel>("lblAlarmTime"), "");
 }
 
+// Each second only the digits that changed are drawn again, and what the
+// window then shows is the time drawn whole: no ink of the old digits stays,
+// none of the new is cut, and the border is untouched. Other faces too: a
+// face that kerns or whose digits differ in width is drawn whole, as right.
+TEST_F(LookTest, ANewTimeRedrawsOnlyTheDigitsThatChanged) {
+  struct Painted : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } painted;
+  auto* time = Main<QLabel>("lblTime");
+  time->installEventFilter(&painted);
+  auto shown = [&] {
+    const QPoint at = time->mapTo(time->window(), QPoint(0, 0));
+    return time->screen()->grabWindow(time->window()->winId(), at.x(), at.y(), time->width(), time->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  // From the time before to the time shown; how many digits change.
+  const struct {
+    int h, m, s, changed;
+  } steps[] = {{10, 8, 30, 2}, {10, 8, 31, 1}, {10, 8, 32, 1}, {10, 8, 38, 1}, {10, 8, 39, 1}, {10, 8, 40, 2},
+               {10, 9, 0, 3},  {10, 10, 0, 2}, {11, 0, 0, 3},  {11, 0, 2, 1},  {9, 59, 59, 6}};
+  const Font design = h.frm.lblTime.GetFont();
+  const Font faces[] = {design, {"DejaVu Sans", 20, false, false}, {"DejaVu Serif", 22, true, true},
+                        {"IPAGothic", 18, false, true}};
+  for (const Font& face : faces) {
+    h.frm.lblTime.SetFont(face);
+    h.clock.SetTime(10, 8, 29);
+    DisplayTick(h.z);
+    QCoreApplication::processEvents();
+    const int inside = time->contentsRect().width();
+    int narrow = 0;
+    for (const auto& t : steps) {
+      painted.region = QRegion();
+      const QString before = time->text();
+      h.clock.SetTime(t.h, t.m, t.s);
+      DisplayTick(h.z);
+      QCoreApplication::processEvents();
+      const std::string when = face.name + " " + time->text().toStdString();
+      const QRect drawn = painted.region.boundingRect();
+      ASSERT_FALSE(drawn.isEmpty()) << when;
+      const QImage whole = time->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      ASSERT_EQ(shown(), whole) << when << ": the window does not show the time drawn whole";
+      // The design's digits share one advance; a centred time that grew or
+      // shrank would move every glyph, and all of it would be drawn again.
+      const QFontMetricsF fm(time->font());
+      if (&face == &faces[0] && t.changed <= 2 &&
+          fm.horizontalAdvance(before) == fm.horizontalAdvance(time->text())) {
+        ++narrow;
+        EXPECT_TRUE(time->contentsRect().contains(drawn)) << when << ": the border was drawn again";
+        EXPECT_LT(drawn.width(), inside / 2)
+            << when << ": " << t.changed << " digits took " << drawn.width() << " of " << inside;
+      }
+    }
+    if (&face == &faces[0]) {
+      EXPECT_GE(narrow, 4);
+    }
+  }
+}
+
 // Where some digits fit a box and others would not, every time gets the one
 // font that holds them all: the time keeps its size from second to second.
 TEST_F(LookTest, TimesShareTheFontThatHoldsEveryDigit) {
