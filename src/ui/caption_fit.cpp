@@ -15,6 +15,8 @@ constexpr double kMinimumPoints = 6;
 
 QFont Fit(const QFont& font, const QString& text, QSize box, int flags) {
   if (font.pointSizeF() <= kMinimumPoints || TextFits(font, text, box, flags)) return font;
+  // Nothing shows in a box with no room (a label all under other controls).
+  if (box.width() <= 0 || box.height() <= 0) return font;
   // At each size the design's face first, then its condensed cut.
   auto fitsAt = [&](int halfPoints, QFont* out) {
     QFont f = font;
