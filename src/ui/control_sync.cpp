@@ -113,7 +113,8 @@ void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
   SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
   const int inset = w->frameWidth() + margin;
   QFont font = DesignFont(w, c);
-  if (!c.AutoSize()) {
+  // A hidden control is fitted once it is shown: each size tried loads a font.
+  if (!c.AutoSize() && c.Visible()) {
     const QSize shown(Px(c.Width()), std::min(Px(c.Height()), Px(shownHeight)));
     font = FitText(font, text, shown - QSize(2 * inset, 2 * inset), int(align) | Qt::TextWordWrap);
   }
@@ -135,7 +136,8 @@ void SyncButton(QPushButton* w, const Button& c) {
   // A focused button takes Enter itself, whichever button is the default.
   w->setAutoDefault(true);
   SetColours(w, c, QPalette::ButtonText, QPalette::Button, false);
-  Place(w, c, FitText(DesignFont(w, c), text, ButtonTextRoom(w, BoxOf(c)), Qt::AlignCenter));
+  const QFont design = DesignFont(w, c);
+  Place(w, c, c.Visible() ? FitText(design, text, ButtonTextRoom(w, BoxOf(c)), Qt::AlignCenter) : design);
 }
 
 void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers) {
@@ -147,7 +149,7 @@ void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers) {
   SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
   const QFont design = DesignFont(w, c);
   QFont font = design;
-  for (const QString& peer : peers) {
+  for (const QString& peer : c.Visible() ? peers : QStringList()) {
     const QFont fitted = FitText(design, peer, CheckBoxTextRoom(w, BoxOf(c)), Qt::AlignLeft | Qt::AlignVCenter);
     if (fitted.pointSizeF() < font.pointSizeF() ||
         (fitted.pointSizeF() == font.pointSizeF() && fitted.stretch() != font.stretch()))

@@ -295,6 +295,24 @@ TEST_F(LookTest, CheckBoxAndButtonCaptionsFitTheirBoxes) {
   EXPECT_EQ(Main("cmdAlarmStop")->font().pointSizeF(), 48);
 }
 
+// Fitting a caption loads a font for each size it tries, so a hidden control
+// is fitted only once it is shown, and then as any other.
+TEST_F(LookTest, AHiddenControlIsFittedWhenShown) {
+  auto* stop = Main<QPushButton>("cmdAlarmStop");
+  ASSERT_FALSE(stop->isVisible());
+  const QString caption = "Stop the alarm";
+  h.frm.cmdAlarmStop.SetCaption(caption.toStdString());
+  EXPECT_EQ(stop->font().pointSizeF(), 48);
+  h.frm.cmdAlarmStop.SetVisible(true);
+  ASSERT_TRUE(stop->isVisible());
+  QStyleOptionButton opt;
+  opt.initFrom(stop);
+  opt.text = caption;
+  const QRect room = stop->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, stop);
+  EXPECT_LT(stop->font().pointSizeF(), 48);
+  EXPECT_LE(QFontMetrics(stop->font()).horizontalAdvance(caption), room.width());
+}
+
 // Every action of a menu tree, with the model item it stands for.
 void ForEachAction(const MenuView& menus, const std::vector<MenuItem*>& items,
                    const std::function<void(const MenuItem&, QAction*)>& f) {
