@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
@@ -139,6 +142,24 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
   const int x0 = static_cast<int>(std::floor(start + left)) - slack;
   const int x1 = static_cast<int>(std::ceil(start + right)) + slack;
   return QRect(x0, rect.top(), x1 - x0 + 1, rect.height()) & contentsRect();
+}
+
+void ClickLabel::paintEvent(QPaintEvent* e) {
+  // Changed digits lie inside the border: draw the text alone, as QLabel
+  // draws plain text, and leave the border where it is.
+  if (frameWidth() == 0 || !contentsRect().contains(e->rect()) || indent() != 0 || textFormat() == Qt::RichText ||
+      textFormat() == Qt::MarkdownText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())) ||
+      !pixmap().isNull())
+    return QLabel::paintEvent(e);
+  QPainter p(this);
+  QStyleOption opt;
+  opt.initFrom(this);
+  const QString& shown = text();
+  const int flags = int(QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment())) |
+                    (wordWrap() ? Qt::TextWordWrap : 0) |
+                    (shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+  style()->drawItemText(&p, contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags, opt.palette,
+                        isEnabled(), shown, foregroundRole());
 }
 
 QSize ClickLabel::sizeHint() const {

@@ -27,6 +27,7 @@ class ClickLabel : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   // The part of the box whose ink differs between the text shown and this
