@@ -95,14 +95,29 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
   const QString old = this->text();
   if (!isVisible() || old.size() != text.size() || indent() != 0 || hasScaledContents() ||
       textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
-      (textFormat() == Qt::AutoText && (Qt::mightBeRichText(old) || Qt::mightBeRichText(text))) ||
-      !SimpleText(old) || !SimpleText(text))
+      (textFormat() == Qt::AutoText && Qt::mightBeRichText(text)) || !SimpleText(text))
     return std::nullopt;
-  const QFontMetricsF fm(font(), this);
-  if (shown_.font != font() || shown_.text != old) {
+  // What the face's digits measure, once per font; where the shown text's
+  // characters stand, once per text that is not a change of digits.
+  if (shown_.font != font()) {
+    const QFontMetricsF fm(font(), this);
+    shown_ = {};
+    shown_.font = font();
+    for (int d = 0; d < 10; ++d) {
+      shown_.digitAdvance[size_t(d)] = fm.horizontalAdvance(QChar(u'0' + d));
+      shown_.digitInk[size_t(d)] = fm.boundingRect(QChar(u'0' + d));
+    }
+    shown_.overhang = -std::min(0.0, fm.minRightBearing());
+    shown_.slack = 2 + static_cast<int>(std::ceil(QFontInfo(font()).pixelSize() / 24.0));
+  }
+  if (shown_.text != old || old.isEmpty()) {
+    shown_.text.clear();
+    shown_.alone = false;
+    if (old.isEmpty() || (textFormat() == Qt::AutoText && Qt::mightBeRichText(old)) || !SimpleText(old))
+      return std::nullopt;
+    const QFontMetricsF fm(font(), this);
     QString set = QStringLiteral("0123456789");
-    shown_ = {font(), old, {}, false};
-    shown_.x.reserve(size_t(old.size()) + 1);
+    shown_.x.clear();
     qreal x = 0;
     for (QChar c : old) {
       if (!set.contains(c)) set += c;
@@ -110,6 +125,7 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
       x += fm.horizontalAdvance(c);
     }
     shown_.x.push_back(x);
+    shown_.text = old;
     shown_.alone = StandsByAdvances(font(), set, this);
   }
   if (!shown_.alone) return std::nullopt;
@@ -119,9 +135,10 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
   bool any = false;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (old[i] == text[i]) continue;
-    if (!IsDigit(old[i]) || !IsDigit(text[i]) || fm.horizontalAdvance(old[i]) != fm.horizontalAdvance(text[i]))
-      return std::nullopt;
-    const QRectF ink = (fm.boundingRect(old[i]) | fm.boundingRect(text[i])).translated(shown_.x[size_t(i)], 0);
+    if (!IsDigit(old[i]) || !IsDigit(text[i])) return std::nullopt;
+    const size_t was = size_t(old[i].unicode() - u'0'), is = size_t(text[i].unicode() - u'0');
+    if (shown_.digitAdvance[was] != shown_.digitAdvance[is]) return std::nullopt;
+    const QRectF ink = (shown_.digitInk[was] | shown_.digitInk[is]).translated(shown_.x[size_t(i)], 0);
     left = any ? std::min(left, ink.left()) : ink.left();
     right = any ? std::max(right, ink.right()) : ink.right();
     any = true;
@@ -129,19 +146,18 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
   // On one line, as drawText lays it out: the last glyph's overhang counts
   // against the width, the line is aligned by its advance.
   const qreal width = shown_.x.back();
-  const QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  if (width - std::min(0.0, fm.minRightBearing()) + 1 > rect.width()) return std::nullopt;
+  const QRect inside = contentsRect();
+  const QRect rect = inside.adjusted(margin(), margin(), -margin(), -margin());
+  if (width + shown_.overhang + 1 > rect.width()) return std::nullopt;
   const Qt::Alignment h = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
   const qreal start = rect.left() + (h & Qt::AlignRight    ? rect.width() - width
                                      : h & Qt::AlignHCenter ? (rect.width() - width) / 2
                                                             : 0);
   // The new text has the same advances.
   shown_.text = text;
-  // Room for antialiasing, rounding and a synthetic bold's strikes.
-  const int slack = 2 + static_cast<int>(std::ceil(QFontInfo(font()).pixelSize() / 24.0));
-  const int x0 = static_cast<int>(std::floor(start + left)) - slack;
-  const int x1 = static_cast<int>(std::ceil(start + right)) + slack;
-  return QRect(x0, rect.top(), x1 - x0 + 1, rect.height()) & contentsRect();
+  const int x0 = static_cast<int>(std::floor(start + left)) - shown_.slack;
+  const int x1 = static_cast<int>(std::ceil(start + right)) + shown_.slack;
+  return QRect(x0, rect.top(), x1 - x0 + 1, rect.height()) & inside;
 }
 
 void ClickLabel::paintEvent(QPaintEvent* e) {

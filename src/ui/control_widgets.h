@@ -2,8 +2,10 @@
 // The few widgets Qt lacks: a label and a painted surface that report a click.
 
 #include <QFont>
+#include <QRectF>
 #include <QLabel>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -33,9 +35,14 @@ class ClickLabel : public QLabel {
   // The part of the box whose ink differs between the text shown and this
   // one; none when more than that must be drawn again.
   std::optional<QRect> ChangedInk(const QString& text);
-  // The text shown, laid out by its advances, kept from second to second.
+  // The text shown, laid out by its advances, kept from second to second,
+  // and what its font's digits measure.
   struct Advances {
     QFont font;
+    std::array<qreal, 10> digitAdvance{};
+    std::array<QRectF, 10> digitInk{};
+    qreal overhang = 0;    // the most a glyph's ink reaches past its advance
+    int slack = 0;         // room for antialiasing, rounding, a synthetic bold
     QString text;
     std::vector<qreal> x;  // where each character starts, then the end
     bool alone = false;    // no kerning or ligature among its characters
