@@ -26,12 +26,20 @@ Qt::Alignment Horizontal(Align a) {
 
 // Only the roles the model sets; the rest stays inherited, so a colour set
 // back to the default really returns to it.
+// shown: where the colours last set are kept, if the widget has a place of
+// its own for them (a label synced every second); else a property.
 void SetColours(QWidget* w, const Placed& c, QPalette::ColorRole fore, QPalette::ColorRole back,
-                bool fillBackground) {
+                bool fillBackground, std::optional<quint64>* shown = nullptr) {
   // A new palette makes the widget re-polish and repaint: only on a change.
-  const QVariant wanted = QVariant::fromValue((quint64(c.ForeColor()) << 32) | c.BackColor());
-  if (w->property("zunoColours") == wanted) return;
-  w->setProperty("zunoColours", wanted);
+  const quint64 key = (quint64(c.ForeColor()) << 32) | c.BackColor();
+  if (shown) {
+    if (*shown == key) return;
+    *shown = key;
+  } else {
+    const QVariant wanted = QVariant::fromValue(key);
+    if (w->property("zunoColours") == wanted) return;
+    w->setProperty("zunoColours", wanted);
+  }
   QPalette pal;
   const QColor f = ToQColor(c.ForeColor(), w->palette());
   const QColor b = ToQColor(c.BackColor(), w->palette());
@@ -110,7 +118,7 @@ void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
   const Qt::Alignment align = Qt::AlignTop | Horizontal(c.Alignment());
   if (w->alignment() != align) w->setAlignment(align);
   if (w->wordWrap() == c.AutoSize()) w->setWordWrap(!c.AutoSize());
-  SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
+  SetColours(w, c, QPalette::WindowText, QPalette::Window, true, &w->shownColours);
   const int inset = w->frameWidth() + margin;
   QFont font = DesignFont(w, c);
   // A hidden control is fitted once it is shown: each size tried loads a font.

@@ -2,8 +2,8 @@
 // The few widgets Qt lacks: a label and a painted surface that report a click.
 
 #include <QFont>
-#include <QRectF>
 #include <QLabel>
+#include <QRectF>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -26,6 +26,8 @@ class ClickLabel : public QLabel {
   // setText, but where only some characters of a one-line text change (a
   // clock's reading, each second) only their ink is drawn again.
   void ShowText(const QString& text);
+  // The model's colours last given to the palette, kept by the sync.
+  std::optional<quint64> shownColours;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;

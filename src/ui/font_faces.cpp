@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QStringList>
+#include <array>
 
 #include "ui/qt_text.h"
 
@@ -52,6 +53,19 @@ QFont ToQFont(const Font& f, const QFont& base) {
   const Font plain;
   if (f.name.empty() && f.points == plain.points && f.bold == plain.bold && f.italic == plain.italic)
     return base;
+  // Labels are synced every second with the same few fonts.
+  struct Made {
+    Font font;
+    QFont base;
+    QFont made;
+    bool filled = false;
+  };
+  static std::array<Made, 4> made;
+  static std::size_t next = 0;
+  for (const Made& m : made)
+    if (m.font.points == f.points && m.font.bold == f.bold && m.font.italic == f.italic && m.font.name == f.name &&
+        m.filled && m.base == base)
+      return m.made;
   QFont q = base;
   if (!f.name.empty()) {
     const QString family = ResolveFamily(ToQt(f.name));
@@ -60,6 +74,7 @@ QFont ToQFont(const Font& f, const QFont& base) {
   q.setPointSizeF(f.points);
   q.setBold(f.bold);
   q.setItalic(f.italic);
+  made[next++ % made.size()] = Made{f, base, q, true};
   return q;
 }
 
