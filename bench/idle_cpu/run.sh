@@ -10,7 +10,7 @@
 # CPU and wake-ups come from /proc/PID/task/*/schedstat (run time in ns and
 # times scheduled in), summed over the threads; RSS from /proc/PID/status at
 # the end.
-#   bench/idle_cpu/run.sh [path/to/zuno] [seconds] [path/to/qt_floor]
+#   [WARMUP=s] bench/idle_cpu/run.sh [path/to/zuno] [seconds] [path/to/qt_floor]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 zuno="$(readlink -f "${1:-$root/build/release/zuno}")"
@@ -69,7 +69,9 @@ for i in "${!pids[@]}"; do
   win=$(DISPLAY="$display" xdotool search --sync --onlyvisible --pid "${pids[$i]}" 2>/dev/null | head -1 || true)
   [ -n "$win" ] && DISPLAY="$display" xdotool windowfocus --sync "$win" 2>/dev/null || true
 done
-sleep 1
+# WARMUP=s: seconds more before measuring. A clock's first minutes cost more
+# than its day: each digit drawn at a new place is rendered once, then cached.
+sleep $((1 + ${WARMUP:-0}))
 
 sched() {  # pid -> "ns wakeups", summed over its threads
   cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1; n += $3 } END { printf "%d %d\n", ns, n }'
@@ -83,7 +85,7 @@ for i in "${!pids[@]}"; do
   rss[$i]=$(rss_kb "${pids[$i]}")
 done
 
-printf 'idle for %d s, one run, each on its own display (%s)\n' "$seconds" "${displays[*]}"
+printf 'idle for %d s after %d s, one run, each on its own display (%s)\n' "$seconds" "$((4 + ${WARMUP:-0}))" "${displays[*]}"
 printf '%-13s %9s %9s %10s %9s %8s %9s\n' program "CPU %" "x floor" wakeups/s "x floor" "RSS MB" "x floor"
 fcpu=$(( ns1[2] - ns0[2] )); fwk=$(( wk1[2] - wk0[2] ))
 for i in "${!pids[@]}"; do
