@@ -91,12 +91,14 @@ void ClickLabel::ShowText(const QString& text) {
   update(*changed);
 }
 
+bool ClickLabel::DrawsPlain(const QString& text) const {
+  return indent() == 0 && pixmap().isNull() && textFormat() != Qt::RichText && textFormat() != Qt::MarkdownText &&
+         (textFormat() != Qt::AutoText || !Qt::mightBeRichText(text));
+}
+
 std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
   const QString old = this->text();
-  if (!isVisible() || old.size() != text.size() || indent() != 0 || hasScaledContents() ||
-      textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
-      (textFormat() == Qt::AutoText && Qt::mightBeRichText(text)) || !SimpleText(text))
-    return std::nullopt;
+  if (!isVisible() || old.size() != text.size() || !DrawsPlain(text) || !SimpleText(text)) return std::nullopt;
   // What the face's digits measure, once per font; where the shown text's
   // characters stand, once per text that is not a change of digits.
   if (shown_.font != font()) {
@@ -110,11 +112,10 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
     shown_.overhang = -std::min(0.0, fm.minRightBearing());
     shown_.slack = 2 + static_cast<int>(std::ceil(QFontInfo(font()).pixelSize() / 24.0));
   }
-  if (shown_.text != old || old.isEmpty()) {
+  if (shown_.text != old) {
     shown_.text.clear();
     shown_.alone = false;
-    if (old.isEmpty() || (textFormat() == Qt::AutoText && Qt::mightBeRichText(old)) || !SimpleText(old))
-      return std::nullopt;
+    if (!DrawsPlain(old) || !SimpleText(old)) return std::nullopt;
     const QFontMetricsF fm(font(), this);
     QString set = QStringLiteral("0123456789");
     shown_.x.clear();
@@ -163,10 +164,7 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
 void ClickLabel::paintEvent(QPaintEvent* e) {
   // Changed digits lie inside the border: draw the text alone, as QLabel
   // draws plain text, and leave the border where it is.
-  if (frameWidth() == 0 || !contentsRect().contains(e->rect()) || indent() != 0 || textFormat() == Qt::RichText ||
-      textFormat() == Qt::MarkdownText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())) ||
-      !pixmap().isNull())
-    return QLabel::paintEvent(e);
+  if (frameWidth() == 0 || !contentsRect().contains(e->rect()) || !DrawsPlain(text())) return QLabel::paintEvent(e);
   QPainter p(this);
   QStyleOption opt;
   opt.initFrom(this);

@@ -34,6 +34,9 @@ class ClickLabel : public QLabel {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // Whether this text is drawn as plain text in the box: no indent, picture
+  // or markup.
+  bool DrawsPlain(const QString& text) const;
   // The part of the box whose ink differs between the text shown and this
   // one; none when more than that must be drawn again.
   std::optional<QRect> ChangedInk(const QString& text);
