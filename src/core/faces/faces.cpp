@@ -22,11 +22,22 @@ void ConnectFaces(Zuno& z) {
 
 // Once a second at the turn, and once more at once after a handler that
 // blocked past a turn (speech), so the display catches up as speech ends.
+namespace {
+
+// A screen reader reads the time off the dial by its name.
+void NameDial(frmZUNO& f) {
+  if (!f.Picture1.Visible() || f.clockText.size() < 11) return;
+  f.Picture1.SetAccessibleName("Analog clock " + Right(f.clockText, 8) + " " + Mid(f.clockText, 1, 2));
+}
+
+}  // namespace
+
 void DisplayTick(Zuno& z) {
   frmZUNO& f = z.frm;
   f.clockText = MakeTimeText(f, TimeOfDay(z.platform.clock.Now()));
   f.lblAMPM.SetCaption(Mid(f.clockText, 1, 2));
   f.lblTime.SetCaption(Right(f.clockText, 8));
+  NameDial(f);
 }
 
 namespace {
@@ -38,6 +49,7 @@ void ShowFace(Zuno& z, bool analog) {
   f.Picture1.SetVisible(analog);
   f.mnuAnalog.SetChecked(analog);
   f.mnuDigital.SetChecked(!analog);
+  NameDial(f);
 }
 
 }  // namespace

@@ -75,6 +75,10 @@ class Placed : public Control {
   Color ForeColor() const { return foreColor_; }
   Color BackColor() const { return backColor_; }
   const Font& GetFont() const { return font_; }
+  // What a screen reader says the control is, and a hint of what it does;
+  // empty: its caption or text is its name.
+  const std::string& AccessibleName() const { return accessibleName_; }
+  const std::string& AccessibleDescription() const { return accessibleDescription_; }
 
   void SetLeft(int v) { Set(left_, v); }
   void SetTop(int v) { Set(top_, v); }
@@ -86,11 +90,14 @@ class Placed : public Control {
   void SetForeColor(Color c) { Set(foreColor_, c); }
   void SetBackColor(Color c) { Set(backColor_, c); }
   void SetFont(const Font& f);
+  void SetAccessibleName(const std::string& s) { Set(accessibleName_, s); }
+  void SetAccessibleDescription(const std::string& s) { Set(accessibleDescription_, s); }
 
   Handler click;
   const Placed* container = nullptr;  // frame or picture box holding it; null: the window
 
  private:
+  std::string accessibleName_, accessibleDescription_;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true, enabled_ = true;
   Color foreColor_ = kDefaultColor, backColor_ = kDefaultColor;
@@ -123,12 +130,17 @@ class Button : public Placed {
   using Placed::Placed;
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& s) { Set(caption_, s); }
+  // Enter presses a default button, Escape a cancel button, while the user
+  // can see it: the one of the window, of a frame laid over it, of a screen
+  // that covers it.
   bool IsDefault() const { return default_; }
   void SetDefault(bool b) { Set(default_, b); }
+  bool IsCancel() const { return cancel_; }
+  void SetCancel(bool b) { Set(cancel_, b); }
 
  private:
   std::string caption_;
-  bool default_ = false;
+  bool default_ = false, cancel_ = false;
 };
 
 class CheckBox : public Placed {
@@ -277,12 +289,21 @@ class Window : public Surface {
 
   Handler close;  // the title bar's close button
 
+  // Asks the desktop to bring the window to the user (un-minimised, raised,
+  // flagged as urgent): something needs them now.
+  void RequestAttention() {
+    ++attention_;
+    Changed();
+  }
+  unsigned Attention() const { return attention_; }  // requests so far
+
  protected:
   // Controls on the window itself carry no container.
   const Placed* AsContainer() const override { return nullptr; }
 
  private:
   std::string caption_;
+  unsigned attention_ = 0;
 };
 
 class Timer : public Control {
@@ -319,6 +340,9 @@ class MenuItem : public Control {
 
   std::vector<MenuItem*> items;  // sub-items, top to bottom
   Handler click;
+  // The key that runs the item from anywhere in its window, in the
+  // desktop's portable form ("Ctrl+S", "F1"); empty: none.
+  std::string shortcut;
 
  private:
   std::string caption_;
@@ -342,6 +366,9 @@ class Form {
   void Register(Control* c) { controls_.push_back(c); }
   // The window the form stands for; null until one is made.
   Window* GetWindow() const { return window_; }
+  // The order Tab walks the controls that take the keyboard, as a reader
+  // reads the form; controls not listed follow in the order of creation.
+  std::vector<const Placed*> tabOrder;
 
  private:
   friend class Window;

@@ -59,6 +59,21 @@ frmLanSet::frmLanSet() {
   cmdCancel.SetFont({kGothic, 12, true, false});
   mnuClose.SetCaption("Close");
   menuBar = {&mnuClose};
+  cmdOK.SetDefault(true);
+  cmdCancel.SetCancel(true);
+
+  // Slot by slot, as each row reads: tick, folder, type; then the buttons.
+  for (int i = 0; i < kSlotCount; ++i) {
+    const std::string slot(kSlots[static_cast<size_t>(i)].slotName);
+    chkLangSet[i].SetAccessibleName(slot);
+    chkLangSet[i].SetAccessibleDescription("Offer this language");
+    txtLanFolder[i].SetAccessibleName(slot + " folder");
+    txtLanFolder[i].SetAccessibleDescription("The voice folder of this language");
+    Combo1[i].SetAccessibleName(slot + " type");
+    Combo1[i].SetAccessibleDescription("How the voice puts a time together");
+    tabOrder.insert(tabOrder.end(), {&chkLangSet[i], &txtLanFolder[i], &Combo1[i]});
+  }
+  tabOrder.insert(tabOrder.end(), {&cmdOK, &cmdCancel});
 }
 
 }  // namespace zuno

@@ -181,6 +181,47 @@ frmZUNO::frmZUNO() {
   Caption(mnuSetting, "Setting", {&mnuTimeAnounce, &mnuAlamSet, &mnuTest, &mnuType});
 
   menuBar = {&mnuFile, &mnuLanguage, &mnuSetting};
+
+  mnuSaveSet.shortcut = "Ctrl+S";
+  mnuEnd.shortcut = "Ctrl+Q";
+  mnuLangSet.shortcut = "Ctrl+L";
+  mnuInfo.shortcut = "F1";
+
+  // Enter and Escape act on what the user sees: the alarm frame's O.K. and
+  // Cencel while it is open, Stop while the alarm rings.
+  cmdAlrmOK.SetDefault(true);
+  cmdAlarmCancel.SetCancel(true);
+  cmdAlarmStop.SetDefault(true);
+  cmdAlarmStop.SetCancel(true);
+
+  // For screen readers: what each control is where its caption does not say.
+  lblAMPM.SetAccessibleName("AM or PM");
+  lblTime.SetAccessibleName("Time");
+  lblTime.SetAccessibleDescription("The time of day; click it for the analog clock");
+  Picture1.SetAccessibleName("Analog clock");
+  Picture1.SetAccessibleDescription("Click it for the digital clock");
+  lblAlarmTime.SetAccessibleName("Alarm");
+  lblAlarmTime.SetAccessibleDescription("Click it to set the alarm");
+  cmbLanguage.SetAccessibleName("Language");
+  cmbLanguage.SetAccessibleDescription("The voice that speaks the time");
+  lblLanguage.SetAccessibleName("Language");
+  lblTimeInterval.SetAccessibleName("Announcement interval");
+  cmbTimeInt.SetAccessibleName("Time interval");
+  cmbTimeInt.SetAccessibleDescription("How often the time is announced");
+  cmdNowTime.SetAccessibleName("Speak the time");
+  cmdNowTime.SetAccessibleDescription("Speaks the time now");
+  fraAlarmSet.SetAccessibleName("Alarm, 24-hour time");
+  txtAlarmTime.SetAccessibleName("Alarm time");
+  txtAlarmTime.SetAccessibleDescription("Hours and minutes, 24-hour, as 7:30");
+  chkAlarmOn.SetAccessibleName(Label1.Caption());
+  cmdAlrmOK.SetAccessibleName("OK");
+  cmdAlarmCancel.SetAccessibleName("Cancel");
+  cmdAlarmTime.SetAccessibleName("Speak the alarm time");
+  cmdAlarmStop.SetAccessibleName("Stop the alarm");
+  cmdStopTest.SetAccessibleName("Stop the voice test");
+
+  tabOrder = {&cmbLanguage, &cmdNowTime,     &cmbTimeInt,   &txtAlarmTime, &chkAlarmOn,
+              &cmdAlrmOK,   &cmdAlarmCancel, &cmdAlarmTime, &cmdAlarmStop, &cmdStopTest};
 }
 
 std::vector<MenuItem*> frmZUNO::LanguageItems() {

@@ -66,6 +66,9 @@ void ToggleAlarm(Zuno& z) {
 
 void StartAlarm(Zuno& z) {
   frmZUNO& f = z.frm;
+  // A clock that starts ringing comes to the user, wherever its window is;
+  // the restarts in the first seconds of the minute leave it where they put it.
+  const bool newlyRinging = !f.cmdAlarmStop.Visible();
   f.alarmRings = 0;
   f.tmrAlarmInt.SetEnabled(true);
   f.cmdAlarmStop.SetVisible(true);
@@ -73,6 +76,7 @@ void StartAlarm(Zuno& z) {
   f.cmdAlarmStop.SetTop(0);
   f.cmdAlarmStop.SetHeight(f.window.Height());
   f.cmdAlarmStop.SetWidth(f.window.Width());
+  if (newlyRinging) f.window.RequestAttention();
 }
 
 void AlarmRepeatTick(Zuno& z) {
@@ -85,6 +89,13 @@ void StopAlarm(Zuno& z) {
   z.frm.tmrAlarmInt.SetEnabled(false);
   z.frm.cmdAlarmStop.SetVisible(false);
   z.frm.alarmRings = 0;
+}
+
+bool StopAlarmOnRequest(Zuno& z) {
+  Button& stop = z.frm.cmdAlarmStop;
+  if (!stop.Visible() || !stop.Enabled() || !stop.click) return false;
+  stop.click();
+  return true;
 }
 
 }  // namespace zuno

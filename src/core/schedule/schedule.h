@@ -32,5 +32,8 @@ void ToggleAlarm(Zuno& z);  // mnuAlarmOn
 void StartAlarm(Zuno& z);   // cmdAlarmTest
 void AlarmRepeatTick(Zuno& z);
 void StopAlarm(Zuno& z);    // cmdAlarmStop
+// A request from outside the window: presses Stop if the alarm rings; false
+// if it does not.
+bool StopAlarmOnRequest(Zuno& z);
 
 }  // namespace zuno

@@ -37,6 +37,13 @@ void ConnectSpeech(Zuno& z) {
 
 void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.platform.clock.Now())); }
 
+bool SpeakOnRequest(Zuno& z) {
+  Button& time = z.frm.cmdNowTime;
+  if (!time.Visible() || !time.Enabled() || !time.click) return false;
+  time.click();
+  return true;
+}
+
 void AlarmTimeCommand(Zuno& z) {
   const std::string typed = z.frm.txtAlarmTime.Text();
   // Anything but a time of day would cut wrong digits out of the time text.

@@ -28,6 +28,10 @@ void SetTimeClips(frmZUNO& f, bool withHour);
 void ConnectSpeech(Zuno& z);
 
 void TimeCommand(Zuno& z);       // cmdNowTime: the current time
+// A request from outside the window (a desktop shortcut): presses Time as
+// the user would, if the button is there to press; false while it is hidden
+// (speaking, a voice test).
+bool SpeakOnRequest(Zuno& z);
 void AlarmTimeCommand(Zuno& z);  // cmdAlarmTime: the time typed in txtAlarmTime
 
 void ResolveRandom(Zuno& z);
