@@ -44,9 +44,11 @@ class ButtonBinder : public KindBinder<Button, QPushButton> {
     QObject::connect(w_, &QPushButton::clicked, w_, [this] { context_.Forward(c_.click); });
   }
   void Sync() override { SyncButton(w_, c_); }
-  QWidget* DefaultButton() const override {
-    return c_.IsDefault() && c_.Visible() && c_.Enabled() && w_->isEnabled() ? w_ : nullptr;
-  }
+  QWidget* DefaultButton() const override { return c_.IsDefault() && Pressable() ? w_ : nullptr; }
+  QWidget* CancelButton() const override { return c_.IsCancel() && Pressable() ? w_ : nullptr; }
+
+ private:
+  bool Pressable() const { return c_.Visible() && c_.Enabled() && w_->isEnabled(); }
 };
 
 class CheckBoxBinder : public KindBinder<CheckBox, QCheckBox> {

@@ -22,6 +22,8 @@ class Binder {
   virtual void Sync() = 0;
   // The button Enter presses while the model has it the default, shown and enabled.
   virtual QWidget* DefaultButton() const { return nullptr; }
+  // The button Escape presses while the model has it a cancel button and enabled.
+  virtual QWidget* CancelButton() const { return nullptr; }
 };
 
 // What a binder may ask of the window it is built in.

@@ -72,7 +72,8 @@ void Place(QWidget* w, const Placed& c, const QFont& font, std::optional<QSize> 
   }
   if (w->isEnabled() != c.Enabled()) w->setEnabled(c.Enabled());
   if (w->font() != font) w->setFont(font);
-  if (w->isVisibleTo(w->parentWidget()) != c.Visible()) w->setVisible(c.Visible());
+  // Shown or hidden by the window, which knows what covers what.
+  SyncAccessible(w, c);
 }
 
 // Model text shown in a line edit starts at its beginning, as a fresh text
@@ -100,6 +101,13 @@ QSize CheckBoxTextRoom(const QCheckBox* w, QSize box) {
 QSize BoxOf(const Placed& c) { return PxRect(c.Left(), c.Top(), c.Width(), c.Height()).size(); }
 
 }  // namespace
+
+void SyncAccessible(QWidget* w, const Placed& c) {
+  // Empty leaves Qt's own: the caption or text names the control.
+  const QString name = ToQt(c.AccessibleName()), description = ToQt(c.AccessibleDescription());
+  if (w->accessibleName() != name) w->setAccessibleName(name);
+  if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
+}
 
 void SyncPlaced(QWidget* w, const Placed& c) { Place(w, c, DesignFont(w, c)); }
 
@@ -211,6 +219,10 @@ void SyncComboBox(QComboBox* w, const ComboBox& c, ComboListState& list) {
   if (edit->cursorPosition() != wanted) edit->setCursorPosition(wanted);
   SetColours(w, c, QPalette::Text, QPalette::Base, false);
   SyncPlaced(w, c);
+  // The field is what takes the keyboard: a screen reader meets it first.
+  if (edit->accessibleName() != w->accessibleName()) edit->setAccessibleName(w->accessibleName());
+  if (edit->accessibleDescription() != w->accessibleDescription())
+    edit->setAccessibleDescription(w->accessibleDescription());
 }
 
 void SyncFrame(QGroupBox* w, const Frame& c) {

@@ -18,8 +18,10 @@
 
 namespace zuno::ui {
 
-// Place, visibility, enabled state and font of any placed control.
+// Place, enabled state, font and accessible name of any placed control;
+// whether it shows is the window's to decide (FormView).
 void SyncPlaced(QWidget* w, const Placed& c);
+void SyncAccessible(QWidget* w, const Placed& c);
 // shownHeight: twips of the label's top not covered by a control over it
 // (labels lie beneath every other control); its caption must fit there.
 void SyncLabel(ClickLabel* w, const Label& c, int shownHeight);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "ui/accessible_combo.h"
 #include "ui/bold_style.h"
 #include "ui/control_widgets.h"
 #include "ui/menu_view.h"
@@ -29,11 +31,18 @@ Qt::WindowFlags FlagsFor(WindowStyle style) {
 
 bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
+QRect TwipsRect(const Placed& c) { return QRect(c.Left(), c.Top(), c.Width(), c.Height()); }
+
+bool TakesFocus(const QWidget* w, const QWidget* window) {
+  return w && w->isVisibleTo(window) && w->isEnabledTo(window) && (w->focusPolicy() & Qt::TabFocus);
+}
+
 }  // namespace
 
 FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle style,
                    BuildControls build, QWidget* parent)
     : QMainWindow(parent), form_(form) {
+  InstallAccessibleComboBoxes();
   fitControls_ = style == WindowStyle::FixedDialog;
   style_ = new BoldTextStyle;
   style_->setParent(this);
@@ -48,6 +57,11 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
   client_->onClick = [this] {
     if (window_) Forward(window_->click);
   };
+  if (window_) attention_ = window_->Attention();
+  // The user moving the focus ends any claim to put it back.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!exposing_ && now && now->window() == this) focusPlaced_ = false;
+  });
   if (build == BuildControls::AtOnce) Build();
   SyncWindow();
   subscription_ = form_.Subscribe([this](const Control& c) { Sync(c); });
@@ -57,8 +71,12 @@ void FormView::Build() {
   if (built_) return;
   built_ = true;
   if (window_) BindDrawing(*this, *window_, client_);
+  for (std::size_t i = 0; i < form_.Controls().size(); ++i) stacking_[form_.Controls()[i]] = i;
   for (Control* c : form_.Controls()) Create(c);
   StackGraphicalControlsLowest();
+  ApplyTabOrder();
+  // Until the window has its size, what lies on it is not known.
+  if (placed_) Expose();
 }
 
 // Logically const: the widgets are there, only not made yet.
@@ -127,7 +145,141 @@ void FormView::StackGraphicalControlsLowest() {
 
 void FormView::Sync(const Control& c) {
   // None for a control not built yet: it syncs as it is made.
-  if (const auto it = binders_.find(&c); it != binders_.end()) it->second->Sync();
+  const auto it = binders_.find(&c);
+  if (it == binders_.end()) return;
+  it->second->Sync();
+  // A control shown, hidden or moved may uncover or cover others; a label's
+  // new text each second changes nothing of that.
+  if (!it->second->Widget() || !placed_) return;
+  const auto& p = static_cast<const Placed&>(c);
+  const Placement now{p.Visible(), p.Left(), p.Top(), p.Width(), p.Height()};
+  if (const auto was = placements_.find(&p); was == placements_.end() || !(was->second == now)) Expose();
+}
+
+QRect FormView::AreaOf(const Placed* container) const {
+  if (container) return QRect(0, 0, container->Width(), container->Height());
+  return QRect(0, 0, static_cast<int>(client_->width() * kTwipsPerPixel),
+               static_cast<int>(client_->height() * kTwipsPerPixel));
+}
+
+bool FormView::Exposed(const Placed& c) const {
+  if (!c.Visible()) return false;
+  const QRect r = TwipsRect(c), area = AreaOf(c.container);
+  // Wholly outside the window (the design parks controls there) is unseen.
+  if (!r.intersects(area)) return false;
+  const auto mine = stacking_.find(&c);
+  for (const auto& [other, binder] : binders_) {
+    auto* q = dynamic_cast<const Placed*>(other);
+    if (!q || q == &c || q == window_ || q->container != c.container || !q->Visible() || !binder->Widget())
+      continue;
+    // Labels are drawn on their container, beneath every widget.
+    if (LiesLowest(*q)) continue;
+    const auto theirs = stacking_.find(q);
+    const bool above = LiesLowest(c) || (mine != stacking_.end() && theirs != stacking_.end() &&
+                                         theirs->second > mine->second);
+    if (above && TwipsRect(*q).contains(r) && TwipsRect(*q).intersects(area)) return false;
+  }
+  return true;
+}
+
+bool FormView::Covers(const Placed& c) const {
+  if (LiesLowest(c)) return false;
+  for (const auto& [other, binder] : binders_) {
+    auto* q = dynamic_cast<const Placed*>(other);
+    if (!q || q == &c || q == window_ || q->container != c.container || !q->Visible() || LiesLowest(*q) ||
+        !binder->Widget())
+      continue;
+    if (TwipsRect(c).contains(TwipsRect(*q))) return true;
+  }
+  return false;
+}
+
+void FormView::Expose() {
+  if (!built_ || !placed_) return;
+  QWidget* before = focusWidget();
+  std::vector<QWidget*> shown, hidden;
+  QWidget* newCover = nullptr;
+  for (Control* c : form_.Controls()) {
+    const auto b = binders_.find(c);
+    if (b == binders_.end() || !b->second->Widget() || c == window_) continue;
+    const auto& p = static_cast<const Placed&>(*c);
+    placements_[&p] = {p.Visible(), p.Left(), p.Top(), p.Width(), p.Height()};
+    QWidget* w = b->second->Widget();
+    const bool exposed = Exposed(p);
+    if (w->isVisibleTo(w->parentWidget()) == exposed) continue;
+    (exposed ? shown : hidden).push_back(w);
+    // The topmost new cover: controls are made bottom to top.
+    if (exposed && Covers(p)) newCover = w;
+  }
+  exposing_ = true;
+  // Shown first, so a focus moved off a hidden control can land on them.
+  for (QWidget* w : shown) w->setVisible(true);
+  for (QWidget* w : hidden) w->setVisible(false);
+  PlaceFocus(before, newCover);
+  exposing_ = false;
+}
+
+// The focus never rests on what the user cannot see. It goes into a frame
+// or screen laid over the window, and back to where it was once that is
+// gone (the Time button after speaking, whatever had it before the alarm).
+void FormView::PlaceFocus(QWidget* before, QWidget* newCover) {
+  const bool lost = before && !before->isVisibleTo(this);
+  if (returnTo_ && !newCover) {
+    if (TakesFocus(returnTo_, this) && (focusPlaced_ || lost)) {
+      returnTo_->setFocus(Qt::OtherFocusReason);
+      returnTo_ = nullptr;
+      focusPlaced_ = false;
+      return;
+    }
+    // Seen again while the user had moved on: the claim lapses.
+    if (returnTo_->isVisibleTo(this)) returnTo_ = nullptr;
+  }
+  if (lost || (newCover && before && !newCover->isAncestorOf(before))) {
+    if (!returnTo_ || returnTo_->isVisibleTo(this)) returnTo_ = before;
+  }
+  if (newCover) {
+    if (QWidget* target = FocusTarget(newCover)) {
+      target->setFocus(Qt::OtherFocusReason);
+      focusPlaced_ = true;
+      return;
+    }
+  }
+  if (!lost) return;
+  focusPlaced_ = true;
+  // Qt moves the focus off a hidden widget only in the active window.
+  if (QWidget* now = focusWidget(); !TakesFocus(now, this)) {
+    QWidget* next = nullptr;
+    for (QWidget* w = client_->nextInFocusChain(); w && w != client_; w = w->nextInFocusChain())
+      if (TakesFocus(w, this) && client_->isAncestorOf(w)) {
+        next = w;
+        break;
+      }
+    if (next) next->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+QWidget* FormView::FocusTarget(QWidget* cover) const {
+  if (TakesFocus(cover, this)) return cover;
+  for (const Placed* c : form_.tabOrder) {
+    const auto b = binders_.find(c);
+    if (b == binders_.end()) continue;
+    QWidget* w = b->second->Widget();
+    if (w && cover->isAncestorOf(w) && TakesFocus(w->focusProxy() ? w->focusProxy() : w, this)) return w;
+  }
+  for (QWidget* w = cover->nextInFocusChain(); w && w != cover; w = w->nextInFocusChain())
+    if (cover->isAncestorOf(w) && TakesFocus(w, this)) return w;
+  return nullptr;
+}
+
+void FormView::ApplyTabOrder() {
+  QWidget* previous = nullptr;
+  for (const Placed* c : form_.tabOrder) {
+    const auto b = binders_.find(c);
+    QWidget* w = b == binders_.end() ? nullptr : b->second->Widget();
+    if (!w) continue;
+    if (previous) setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 // A control across the whole width of a label hides the label below its top.
@@ -171,14 +323,20 @@ void FormView::SyncWindow() {
     move(Px(outer.left()), Px(outer.top()));
     // The client area is placed now, shown or not, so it is right from the first frame.
     layout()->activate();
+    Expose();
   }
   setEnabled(window_->Enabled());
+  if (window_->Attention() != attention_) {
+    attention_ = window_->Attention();
+    ComeForward();
+  }
   if (!followVisibility_ || window_->Visible() == isVisible()) return;
   if (window_->Visible()) {
     Build();
-    // Enter speaks from the start, and no stray key edits a box unseen.
+    // Enter speaks from the start, and no stray key edits a box unseen; a
+    // dialog starts on its first field.
     if (!shownOnce_)
-      if (QWidget* b = DefaultButton()) b->setFocus(Qt::OtherFocusReason);
+      if (QWidget* b = fitControls_ ? FocusTarget(client_) : DefaultButton()) b->setFocus(Qt::OtherFocusReason);
     shownOnce_ = true;
     show();
     raise();
@@ -203,18 +361,30 @@ QSize FormView::FitControls(QSize size) const {
   return QSize(std::max(size.width(), right + margin), std::max(size.height(), bottom + margin + menuTwips));
 }
 
-QWidget* FormView::DefaultButton() const {
+QWidget* FormView::ExposedButton(bool cancel) const {
   const_cast<FormView*>(this)->Build();
+  QWidget* found = nullptr;
   for (const Control* c : form_.Controls())
     if (const auto b = binders_.find(c); b != binders_.end())
-      if (QWidget* w = b->second->DefaultButton()) return w;
-  return nullptr;
+      if (QWidget* w = cancel ? b->second->CancelButton() : b->second->DefaultButton())
+        if (w->isVisibleTo(this)) found = w;
+  return found;
 }
 
-bool FormView::PressDefaultButton() {
-  auto* b = static_cast<QPushButton*>(DefaultButton());
+bool FormView::PressButton(bool cancel) {
+  auto* b = static_cast<QPushButton*>(ExposedButton(cancel));
   if (b) b->click();
   return b != nullptr;
+}
+
+void FormView::ComeForward() {
+  if (!followVisibility_ || !window_->Visible() || !isVisible()) return;
+  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+  // For window managers that keep the focus where it is: the urgency hint.
+  QApplication::alert(this);
 }
 
 void FormView::BringToFront() {
@@ -234,7 +404,9 @@ void BringToFrontAfter(MenuItem& command, FormView& window) {
 // Enter that no control used (text boxes and lists pass it on; a focused
 // button presses itself) presses the default button.
 void FormView::keyPressEvent(QKeyEvent* e) {
-  if (IsEnter(e) && PressDefaultButton()) return e->accept();
+  if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) return QMainWindow::keyPressEvent(e);
+  if (IsEnter(e) && PressButton(false)) return e->accept();
+  if (e->key() == Qt::Key_Escape && PressButton(true)) return e->accept();
   QMainWindow::keyPressEvent(e);
 }
 

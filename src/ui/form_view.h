@@ -6,6 +6,7 @@
 
 #include <QCompleter>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRect>
 #include <memory>
 #include <optional>
@@ -55,6 +56,12 @@ class FormView : public QMainWindow, private BindContext {
   ShapeSurface* ClientArea() const;
   const MenuView& Menus() const { return *menus_; }
 
+  // Whether the user can see the control: the model shows it, it lies on
+  // its container's visible area, and no frame or button laid over it
+  // covers it. Only such controls are shown, take the keyboard and reach a
+  // screen reader.
+  bool Exposed(const Placed& c) const;
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -71,8 +78,23 @@ class FormView : public QMainWindow, private BindContext {
   void StackGraphicalControlsLowest();
   void Sync(const Control& c);
   void SyncWindow();
-  bool PressDefaultButton();
-  QWidget* DefaultButton() const;
+  // The default (Enter) or cancel (Escape) button the user sees; the
+  // topmost if several.
+  QWidget* DefaultButton() const { return ExposedButton(false); }
+  QWidget* ExposedButton(bool cancel) const;
+  bool PressButton(bool cancel);
+
+  // Shows and hides every widget by what the user can see, then puts the
+  // focus where the user looks (see PlaceFocus).
+  void Expose();
+  void PlaceFocus(QWidget* before, QWidget* newCover);
+  // A control laid over at least one other that takes input.
+  bool Covers(const Placed& c) const;
+  QRect AreaOf(const Placed* container) const;
+  QWidget* FocusTarget(QWidget* cover) const;
+  void ApplyTabOrder();
+  // The window in front of the user, asked for by the model.
+  void ComeForward();
 
   // What the binders ask of the window.
   QWidget* ParentFor(const Placed& c) override;
@@ -98,6 +120,21 @@ class FormView : public QMainWindow, private BindContext {
   // change, so the time label's every-second sync only checks their places.
   mutable std::unordered_map<const Label*, std::vector<const Placed*>> coverers_;
   mutable std::size_t coverersFor_ = 0;  // the form's control count they were found in
+  // What Expose last saw of each control: shown by the model, and where.
+  struct Placement {
+    bool visible = false;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const Placement&) const = default;
+  };
+  std::unordered_map<const Placed*, Placement> placements_;
+  std::unordered_map<const Control*, std::size_t> stacking_;  // creation order
+  // Where the focus goes back to once it is seen again: the control that
+  // had it when it was hidden or covered.
+  QPointer<QWidget> returnTo_;
+  // The focus lies where hiding or covering put it, not where the user did.
+  bool focusPlaced_ = false;
+  bool exposing_ = false;
+  unsigned attention_ = 0;
   int subscription_ = 0;
   bool forwarding_ = true;
   bool followVisibility_ = false;

@@ -104,7 +104,7 @@ TEST_F(ViewTest, WindowsCannotBeResized) {
 TEST_F(ViewTest, VisibilityFollowsTheModelAtOnce) {
   for (const char* hidden : {"Picture1", "fraAlarmSet", "cmdAlarmStop", "cmdAlarmTest", "cmdTest", "cmdOpen"})
     EXPECT_TRUE(Main(hidden)->isHidden()) << hidden;
-  for (const char* shown : {"lblAMPM", "lblTime", "cmbLanguage", "cmdNowTime", "cmdStopTest"})
+  for (const char* shown : {"lblAMPM", "lblTime", "cmbLanguage", "cmdNowTime"})
     EXPECT_FALSE(Main(shown)->isHidden()) << shown;
 
   h.frm.Picture1.SetVisible(true);

@@ -304,6 +304,7 @@ TEST_F(LookTest, AHiddenControlIsFittedWhenShown) {
   h.frm.cmdAlarmStop.SetCaption(caption.toStdString());
   EXPECT_EQ(stop->font().pointSizeF(), 48);
   h.frm.cmdAlarmStop.SetVisible(true);
+  h.frm.cmdAlarmStop.SetLeft(0);  // off the window it would stay unseen
   ASSERT_TRUE(stop->isVisible());
   QStyleOptionButton opt;
   opt.initFrom(stop);
