@@ -196,9 +196,9 @@ TEST_F(KeyboardTest, LanguageSettingClosesOnEscapeAsCancel) {
 
 TEST_F(KeyboardTest, ARingingAlarmBringsAMinimisedClockBack) {
   mainView->showMinimized();
-  QTRY_VERIFY(mainView->isMinimized());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mainView->isMinimized(); }, 5000));
   h.frm.cmdAlarmTest.click();
-  QTRY_VERIFY(!mainView->isMinimized());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !mainView->isMinimized(); }, 5000));
   EXPECT_TRUE(mainView->isVisible());
 }
 
