@@ -92,6 +92,8 @@ ShapeSurface* FormView::ClientArea() const {
 }
 
 FormView::~FormView() {
+  // Focus moves while the widgets go; this is no FormView by then.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   form_.Unsubscribe(subscription_);
   // The widgets go before the binders their input reaches.
   delete takeCentralWidget();
