@@ -1,20 +1,26 @@
 #include "ui/menu_view.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
 
+#include "ui/mnemonics.h"
 #include "ui/qt_text.h"
 
 namespace zuno::ui {
 
 MenuView::MenuView(QMenuBar* bar, const std::vector<MenuItem*>& items, const bool& forwarding)
     : QObject(bar), forwarding_(forwarding) {
-  for (MenuItem* m : items) Add(bar, m);
+  Siblings& titles = menus_.emplace_back();
+  for (MenuItem* m : items) Add(bar, m, titles);
+  for (const Siblings& s : menus_) Label(s);
 }
 
-void MenuView::Add(QWidget* parent, MenuItem* m) {
+void MenuView::Add(QWidget* parent, MenuItem* m, Siblings& siblings) {
+  siblings.push_back(m);
+  siblingsOf_.insert(m, &siblings);
   QAction* action = nullptr;
   if (!m->items.empty()) {
     auto* menu = new QMenu(parent);
@@ -24,14 +30,19 @@ void MenuView::Add(QWidget* parent, MenuItem* m) {
     connect(menu, &QMenu::aboutToShow, this, [this, m] {
       if (forwarding_ && m->click) m->click();
     });
-    for (MenuItem* sub : m->items) Add(menu, sub);
+    Siblings& sub = menus_.emplace_back();
+    for (MenuItem* item : m->items) Add(menu, item, sub);
   } else {
     action = new QAction(parent);
     parent->addAction(action);
+    // The item's key works wherever its window is active, the menu closed.
+    // Qt keeps it from firing while the item, or a menu holding it, is
+    // hidden or disabled: the user could not reach the item then either.
+    action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, m] { Triggered(m); });
   }
   actions_.insert(m, action);
-  Sync(*m);
+  SyncState(*m);
 }
 
 void MenuView::Triggered(MenuItem* m) {
@@ -41,19 +52,43 @@ void MenuView::Triggered(MenuItem* m) {
 }
 
 void MenuView::Sync(const MenuItem& m) {
+  SyncState(m);
+  if (const Siblings* s = siblingsOf_.value(&m)) Label(*s);
+}
+
+void MenuView::SyncState(const MenuItem& m) {
   QAction* a = ActionOf(&m);
   if (!a) return;
   const QSignalBlocker block(a);
   // A caption of "-" asks for a separator line; it is never shown as text.
-  a->setText(m.IsSeparator() ? QString() : ToQt(m.Caption()));
   a->setSeparator(m.IsSeparator());
   if (!a->menu()) {
     // A command shows no empty box: only a set mark makes an item checkable.
     a->setCheckable(m.Checked() && !m.IsSeparator());
     a->setChecked(m.Checked() && !m.IsSeparator());
+    a->setShortcut(QKeySequence::fromString(ToQt(m.shortcut), QKeySequence::PortableText));
   }
   a->setEnabled(m.Enabled());
   a->setVisible(m.Visible());
+}
+
+// Mnemonics are chosen afresh for the whole menu, first item first: the same
+// captions shown always get the same letters.
+void MenuView::Label(const Siblings& siblings) {
+  QStringList captions;
+  for (const MenuItem* m : siblings)
+    if (m->Visible() && !m->IsSeparator()) captions << ToQt(m->Caption());
+  const QStringList shown = WithMnemonics(captions);
+  qsizetype next = 0;
+  for (const MenuItem* m : siblings) {
+    QString text;  // a separator's stays empty
+    if (!m->IsSeparator())
+      text = m->Visible() ? shown[next++] : WithoutMnemonic(ToQt(m->Caption()));
+    if (QAction* a = ActionOf(m)) {
+      const QSignalBlocker block(a);
+      a->setText(text);
+    }
+  }
 }
 
 }  // namespace zuno::ui

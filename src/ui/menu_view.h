@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <deque>
 #include <vector>
 
 #include "core/form/controls.h"
@@ -23,14 +24,23 @@ class MenuView : public QObject {
   QAction* ActionOf(const MenuItem* m) const { return actions_.value(m); }
   // Every item it shows.
   QList<const MenuItem*> Items() const { return actions_.keys(); }
-  // Mirrors the item's caption, check mark, enabled and visible state.
+  // Mirrors the item's caption, check mark, enabled and visible state and
+  // shortcut; its menu's mnemonics follow its caption and visibility.
   void Sync(const MenuItem& m);
 
  private:
-  void Add(QWidget* parent, MenuItem* m);
+  // The items of one menu, or of the bar, top to bottom.
+  using Siblings = std::vector<const MenuItem*>;
+
+  void Add(QWidget* parent, MenuItem* m, Siblings& siblings);
   void Triggered(MenuItem* m);
+  void SyncState(const MenuItem& m);
+  void Label(const Siblings& siblings);
 
   QHash<const MenuItem*, QAction*> actions_;
+  // Deque: the menus' addresses stay put as more are added.
+  std::deque<Siblings> menus_;
+  QHash<const MenuItem*, const Siblings*> siblingsOf_;
   const bool& forwarding_;
 };
 

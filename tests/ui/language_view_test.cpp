@@ -1,4 +1,5 @@
 // The Language menu and the Language Setting dialog as the user sees them.
+#include <QRegularExpression>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +37,7 @@ TEST_F(ViewTest, LanguageMenuShowsTheEnabledSlotsThenRandom) {
   QMenu* menu = mainView->Menus().ActionOf(&h.frm.mnuLanguage)->menu();
   QStringList shown;
   for (QAction* a : menu->actions())
-    if (a->isVisible()) shown << (a->isSeparator() ? "-" : a->text());
+    if (a->isVisible()) shown << (a->isSeparator() ? "-" : QString(a->text()).replace(QRegularExpression("&(.)"), "\\1"));
   EXPECT_EQ(shown, (QStringList{"English", "Mine", "Zwanzig", "-", "Random"}));
   auto* list = Main<QComboBox>("cmbLanguage");
   QStringList entries;
