@@ -49,6 +49,14 @@ TEST_F(KeyboardTest, EveryEnterSpeaks) {
   }
 }
 
+TEST_F(KeyboardTest, EnterInAListSpeaks) {
+  for (const char* list : {"cmbLanguage", "cmbTimeInt"}) {
+    Main(list)->setFocus();
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Spoke()) << list;
+  }
+}
+
 TEST_F(KeyboardTest, SpaceOnTimeSpeaksAndNeverTypesIntoTheLanguageBox) {
   const std::string language = h.frm.cmbLanguage.Text();
   for (int press = 1; press <= 2; ++press) {
