@@ -4,13 +4,16 @@
 
 #include "audio/lazy_clip_player.h"
 #include "launch/prepare.h"
+#include "launch/remote.h"
 #include "ui/run_clock.h"
+#include "ui/speak_once.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const auto exitCode = zuno::launch::Prepare(args, zuno::launch::ProgramFile(), std::getenv,
-                                                  std::cout, std::cerr))
-    return *exitCode;
+  const auto prepared =
+      zuno::launch::Prepare(args, zuno::launch::ProgramFile(), std::getenv, std::cout, std::cerr);
+  if (prepared.exitCode) return *prepared.exitCode;
   zuno::LazyClipPlayer player(zuno::AudioModuleBeside(zuno::launch::ProgramFile()));
-  return zuno::RunClock(argc, argv, player);
+  if (prepared.action == zuno::launch::Action::Run) return zuno::RunClock(argc, argv, player);
+  return zuno::launch::AskTheClock(prepared.action, [&player] { return zuno::SpeakOnce(player); }, std::cerr);
 }

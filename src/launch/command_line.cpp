@@ -33,6 +33,7 @@ CommandLine Bad(std::string error) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine c;
   bool help = false, version = false, placed = false;
+  Action request = Action::Run;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -45,13 +46,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
     }
     if (hasValue && arg != "--folder") {
-      if (arg == "--help" || arg == "--version" || arg == "--home") return Bad(arg + " takes no value");
+      if (arg == "--help" || arg == "--version" || arg == "--home" || arg == "--speak" ||
+          arg == "--stop-alarm")
+        return Bad(arg + " takes no value");
       return Bad("unknown option " + args[i]);
     }
     if (arg == "--help" || arg == "-h") {
       help = true;
     } else if (arg == "--version") {
       version = true;
+    } else if (arg == "--speak" || arg == "--stop-alarm") {
+      const Action asked = arg == "--speak" ? Action::Speak : Action::StopAlarm;
+      if (request == asked) return Bad("give " + arg + " once");
+      if (request != Action::Run) return Bad("give --speak or --stop-alarm, not both");
+      request = asked;
     } else if (arg == "--folder" || arg == "--home") {
       if (placed) return Bad("give --folder or --home once");
       placed = true;
@@ -80,11 +88,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   // Asked for help, the clock helps, whatever else the line says.
   if (help) c.action = Action::Help;
   else if (version) c.action = Action::Version;
+  else c.action = request;
   return c;
 }
 
 std::string UsageText() {
   return "usage: zuno [--folder DIR | --home]\n"
+         "       zuno [--folder DIR | --home] --speak | --stop-alarm\n"
          "       zuno --help | --version\n"
          "\n"
          "ZUNO, a desk clock that speaks the time with recorded voices. It runs in\n"
@@ -96,13 +106,20 @@ std::string UsageText() {
          "                filled with English and Japanese voices and a zuno01.ini\n"
          "                that speaks English every 15 minutes (nothing there is\n"
          "                ever overwritten); the menu entry starts the clock so\n"
+         "  --speak       have the clock that runs in the folder speak the time now,\n"
+         "                and exit once it has been spoken; with no clock running\n"
+         "                there, speak it by the folder's zuno01.ini, with no window\n"
+         "  --stop-alarm  stop the alarm that rings in the clock that runs in the\n"
+         "                folder\n"
          "  -h, --help    show this help and exit\n"
          "  --version     show the version and exit\n"
          "\n"
          "One clock runs per folder: started again on the same folder, zuno brings\n"
-         "the running clock to the front and exits.\n"
+         "the running clock to the front and exits. Bind \"zuno --home --speak\" to a\n"
+         "key in the desktop's keyboard settings to hear the time from anywhere.\n"
          "Make, check and try out voice folders with zuno-voice (zuno-voice --help).\n"
-         "Exit status: 0 done, 1 the folder cannot be used, 2 bad arguments.\n";
+         "Exit status: 0 done, 1 the folder cannot be used or its clock did not do\n"
+         "it, 2 bad arguments.\n";
 }
 
 std::string VersionText() { return "zuno " ZUNO_VERSION "\n"; }

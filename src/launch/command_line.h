@@ -1,14 +1,22 @@
 #pragma once
-// The clock's command line: where it runs, and the two answers it gives
-// without opening a window.
+// The clock's command line: where it runs, the two answers it gives
+// without opening a window, and the requests a start sends the clock that
+// runs on its folder.
 
 #include <string>
 #include <vector>
 
 namespace zuno::launch {
 
-enum class Action { Run, Help, Version, BadUsage };
+// Speak and StopAlarm: what --speak and --stop-alarm ask of the folder's clock.
+enum class Action { Run, Speak, StopAlarm, Help, Version, BadUsage };
 enum class Where { Here, Folder, Home };
+
+// The exit status: done; the folder cannot be used or its clock did not do
+// what it was asked; bad arguments.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
 
 struct CommandLine {
   Action action = Action::Run;

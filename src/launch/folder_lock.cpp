@@ -18,11 +18,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "launch/requests.h"
+
 namespace zuno::launch {
 namespace {
 
-constexpr QByteArrayView kRaise = "raise\n";
-constexpr QByteArrayView kDone = "raised\n";
+// The longest line either side sends, its end included; a longer one is
+// no request, and no answer.
+constexpr std::size_t kMaxLine = 64;
 
 // A later start writes its request right after connecting; a peer still
 // silent after this long is not one.
@@ -31,6 +34,9 @@ constexpr int kQuietMs = 2000;
 constexpr std::size_t kMaxPeers = 16;
 // Between attempts to reach a clock that has its lock but does not listen yet.
 constexpr int kRetryMs = 50;
+// A clock that takes a request and hangs up unanswered may only have been
+// crowded (kMaxPeers); one that keeps doing so does not know the request.
+constexpr int kHangUpsTried = 5;
 
 QString Canonical(const QString& folder) {
   const QString c = QFileInfo(folder).canonicalFilePath();
@@ -83,11 +89,12 @@ void Pause(int ms) {
   if (ms > 0) ::poll(nullptr, 0, ms);
 }
 
-enum class Asked { Answered, Unanswered, Unreached };
+enum class Asked { Answered, Unanswered, Unreached, HungUp };
 
-// One attempt on a fresh connection. Unreached: no clock listens yet, or it
-// hung up without answering; worth another try while time is left.
-Asked AskToRaise(const sockaddr_un& addr, const QDeadlineTimer& deadline) {
+// One attempt on a fresh connection. Unreached: no clock listens yet.
+// HungUp: it took the request and closed without answering.
+Asked AskOnce(const sockaddr_un& addr, std::string_view line, const QDeadlineTimer& deadline,
+              std::string* answer) {
   const int fd = NewSocket();
   if (fd < 0) return Asked::Unanswered;
   struct Closer {
@@ -103,34 +110,35 @@ Asked AskToRaise(const sockaddr_un& addr, const QDeadlineTimer& deadline) {
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) return Asked::Unreached;
   }
 
-  qsizetype sent = 0;
-  while (sent < kRaise.size()) {
-    const ssize_t n = ::send(fd, kRaise.data() + sent, std::size_t(kRaise.size() - sent), MSG_NOSIGNAL);
+  std::size_t sent = 0;
+  while (sent < line.size()) {
+    const ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
     if (n > 0) {
-      sent += n;
+      sent += std::size_t(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
       if (!WaitFor(fd, POLLOUT, deadline)) return Asked::Unanswered;
     } else {
-      return Asked::Unreached;
+      return Asked::HungUp;
     }
   }
 
-  QByteArray answer;
-  while (!answer.endsWith('\n') && answer.size() < kDone.size()) {
-    char buf[16];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+  answer->clear();
+  while (answer->empty() || answer->back() != '\n') {
+    if (answer->size() >= kMaxLine) return Asked::Unanswered;
+    char buf[kMaxLine];
+    const ssize_t n = ::recv(fd, buf, kMaxLine - answer->size(), 0);
     if (n > 0) {
-      answer.append(buf, n);
-    } else if (n == 0) {
-      break;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+      answer->append(buf, std::size_t(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
       if (!WaitFor(fd, POLLIN, deadline)) return Asked::Unanswered;
+    } else if (answer->empty()) {
+      return Asked::HungUp;
     } else {
-      break;
+      return Asked::Unanswered;  // a line cut short
     }
   }
-  if (answer.isEmpty()) return Asked::Unreached;
-  return answer == kDone ? Asked::Answered : Asked::Unanswered;
+  answer->pop_back();
+  return Asked::Answered;
 }
 
 }  // namespace
@@ -172,7 +180,7 @@ FolderLock::~FolderLock() {
   ::unlink(address_.constData());
 }
 
-bool FolderLock::Acquire(std::function<void()> onRaise) {
+bool FolderLock::Acquire(Handler onRequest) {
   sockaddr_un addr;
   if (!ToAddress(address_, &addr)) {
     // As with no lock at all: a lock without a socket would make every
@@ -188,7 +196,7 @@ bool FolderLock::Acquire(std::function<void()> onRaise) {
              qPrintable(lockPath_));
     return true;
   }
-  onRaise_ = std::move(onRaise);
+  onRequest_ = std::move(onRequest);
   // Without the socket this clock still runs; later starts then only exit.
   if (!Listen())
     qWarning("zuno: cannot listen on %s: %s", qPrintable(socketPath_), std::strerror(errno));
@@ -246,29 +254,51 @@ void FolderLock::AcceptAll() {
     peers_.push_back(std::make_unique<Peer>(fd));
     Peer& peer = *peers_.back();
     QObject::connect(&peer.notifier, &QSocketNotifier::activated, &peer.notifier, [this, &peer] { Read(peer); });
-    QObject::connect(&peer.quiet, &QTimer::timeout, &peer.quiet, [this, &peer] { Drop(peer); });
+    // A request that came in while the clock was busy is still taken.
+    QObject::connect(&peer.quiet, &QTimer::timeout, &peer.quiet, [this, &peer] {
+      if (Read(peer)) Drop(peer);
+    });
     peer.quiet.start(kQuietMs);
     // The request is usually there already.
     Read(peer);
   }
 }
 
-void FolderLock::Read(Peer& peer) {
-  // Never more than the request: whatever follows it is not read.
-  char buf[kRaise.size()];
-  const ssize_t n = ::recv(peer.fd, buf, std::size_t(kRaise.size() - peer.request.size()), 0);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-  if (n <= 0) return Drop(peer);
-  peer.request.append(buf, n);
-  if (!kRaise.startsWith(peer.request)) return Drop(peer);
-  if (peer.request.size() < kRaise.size()) return;
-  // Out of the list first, so nothing that runs while the window comes up
-  // drops it under our feet.
-  std::unique_ptr<Peer> answered = Take(peer);
-  if (onRaise_) onRaise_();
-  // A fresh socket's buffer always has room for these few bytes.
-  (void)::send(answered->fd, kDone.data(), std::size_t(kDone.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-  Bury(std::move(answered));
+bool FolderLock::Read(Peer& peer) {
+  // Peeked first, so that nothing after the request's line is taken off the
+  // socket; what is taken is what was there, so the second recv gets it all.
+  char buf[kMaxLine];
+  const ssize_t n = ::recv(peer.fd, buf, kMaxLine - std::size_t(peer.request.size()), MSG_PEEK);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+  if (n <= 0) {
+    Drop(peer);
+    return false;
+  }
+  const void* end = std::memchr(buf, '\n', std::size_t(n));
+  const std::size_t take = end ? std::size_t(static_cast<const char*>(end) - buf) + 1 : std::size_t(n);
+  if (::recv(peer.fd, buf, take, 0) != ssize_t(take)) {
+    Drop(peer);
+    return false;
+  }
+  peer.request.append(buf, qsizetype(take));
+  if (!end) {
+    // No line this long is a request.
+    if (std::size_t(peer.request.size()) < kMaxLine) return true;
+    Drop(peer);
+    return false;
+  }
+  // Out of the list first, so nothing that runs while it is answered (a
+  // window coming up, a box's own event loop) drops it under our feet.
+  std::unique_ptr<Peer> asked = Take(peer);
+  const std::string_view request(asked->request.constData(), std::size_t(asked->request.size() - 1));
+  std::string answer = onRequest_ ? onRequest_(request) : std::string();
+  if (!answer.empty() && answer.size() < kMaxLine && answer.find('\n') == std::string::npos) {
+    answer += '\n';
+    // A fresh socket's buffer always has room for these few bytes.
+    (void)::send(asked->fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  Bury(std::move(asked));
+  return false;
 }
 
 std::unique_ptr<FolderLock::Peer> FolderLock::Take(Peer& peer) {
@@ -289,24 +319,50 @@ void FolderLock::Bury(std::unique_ptr<Peer> peer) {
 
 void FolderLock::Drop(Peer& peer) { Bury(Take(peer)); }
 
-bool FolderLock::RaiseRunningClock(int timeoutMs) {
-  sockaddr_un addr;
-  if (!ToAddress(address_, &addr)) return false;
-  const QDeadlineTimer deadline(timeoutMs);
-  // The running clock takes its lock just before it listens: try again
-  // until it does.
-  while (!deadline.hasExpired()) {
-    switch (AskToRaise(addr, deadline)) {
-      case Asked::Answered: return true;
-      case Asked::Unanswered: return false;
-      case Asked::Unreached: {
-        const int left = PollTimeout(deadline);
-        Pause(left < 0 ? kRetryMs : std::min(kRetryMs, left));
-        break;
-      }
-    }
+// Whether a clock holds the folder: a free lock is taken and let go at once.
+// A start that finds it taken in that instant asks, finds no clock and tries
+// again (RunClock).
+bool FolderLock::Held() {
+  if (lock_.tryLock(0)) {
+    lock_.unlock();
+    return false;
   }
-  return false;
+  // A lock that cannot be made at all is held by no one: clocks run
+  // unguarded then.
+  return lock_.error() == QLockFile::LockFailedError;
+}
+
+Answer FolderLock::Ask(std::string_view request, int timeoutMs) {
+  // The folder's own clock would wait for itself.
+  if (lock_.isLocked()) return {};
+  if (!Held()) return {Outcome::NoClock, {}};
+  sockaddr_un addr;
+  if (!ToAddress(address_, &addr)) return {};
+  std::string line(request);
+  line += '\n';
+  const QDeadlineTimer deadline(timeoutMs);
+  int hangUps = 0;
+  for (;;) {
+    std::string text;
+    switch (AskOnce(addr, line, deadline, &text)) {
+      case Asked::Answered: return {Outcome::Answered, std::move(text)};
+      case Asked::Unanswered: return {};
+      case Asked::HungUp: ++hangUps; break;
+      case Asked::Unreached: break;
+    }
+    // The running clock takes its lock just before it listens: try again
+    // until it does, or until it has ended.
+    if (!Held()) return {Outcome::NoClock, {}};
+    if (hangUps >= kHangUpsTried) return {};
+    if (deadline.hasExpired()) return {};
+    const int left = PollTimeout(deadline);
+    Pause(left < 0 ? kRetryMs : std::min(kRetryMs, left));
+  }
+}
+
+bool FolderLock::RaiseRunningClock(int timeoutMs) {
+  const Answer a = Ask(request::kRaise, timeoutMs);
+  return a.outcome == Outcome::Answered && a.text == request::kRaised;
 }
 
 }  // namespace zuno::launch

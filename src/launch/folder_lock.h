@@ -2,8 +2,8 @@
 // One clock per folder. The first clock started on a folder holds a lock
 // file and listens on a local socket, both named after the folder's
 // canonical path in the user's runtime folder; a later start on the same
-// folder finds the lock taken and asks the running clock, over the socket,
-// to come to the front.
+// folder finds the lock taken and sends the running clock a request over
+// the socket (requests.h): come to the front, speak the time, stop the alarm.
 //
 // The socket is a plain Unix one watched from the event loop: linking a
 // network module for it would load a Kerberos and proxy stack at every start.
@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QSocketNotifier;
@@ -21,30 +23,56 @@ class QTimer;
 
 namespace zuno::launch {
 
+// How a request to the folder's clock went.
+enum class Outcome {
+  Answered,  // the clock answered; Answer::text says what
+  NoClock,   // no clock holds the folder
+  NoAnswer,  // a clock holds it but gave no answer in time
+};
+
+struct Answer {
+  Outcome outcome = Outcome::NoAnswer;
+  std::string text;  // for Answered: the answer's line without its end
+};
+
 class FolderLock {
  public:
-  // Needs a QCoreApplication. `folder` is made canonical here.
+  // A later start's request, its line without the end. Returns the answer's
+  // line (without its end), or nothing for a request this clock does not
+  // know: that connection is closed unanswered. It runs from the event loop
+  // and may take its time (speaking does); later requests wait meanwhile.
+  using Handler = std::function<std::string(std::string_view request)>;
+
+  // Acquire needs a QCoreApplication, Ask does not. `folder` is made
+  // canonical here.
   explicit FolderLock(const QString& folder);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
   // True when this process now is the folder's clock (or no lock can be
-  // made at all); it then answers later starts by calling `onRaise`.
-  bool Acquire(std::function<void()> onRaise);
-  // For a later start: asks the folder's clock to come to the front; true
-  // once it has answered within `timeoutMs`.
+  // made at all); it then answers later starts by `onRequest`.
+  bool Acquire(Handler onRequest);
+
+  // For a process that is not the folder's clock: sends `request` (a line
+  // without its end) to the clock and waits up to `timeoutMs` for its
+  // answer. A clock that holds its lock but does not listen yet is waited
+  // for; one that ends meanwhile leaves no clock.
+  Answer Ask(std::string_view request, int timeoutMs);
+  // Ask(request::kRaise): true once the clock has come to the front.
   bool RaiseRunningClock(int timeoutMs);
 
   const QString& folder() const { return folder_; }
   const QString& socketPath() const { return socketPath_; }
+  const QString& lockPath() const { return lockPath_; }
 
  private:
   struct Peer;
 
   bool Listen();
+  bool Held();
   void AcceptAll();
-  void Read(Peer& peer);
+  bool Read(Peer& peer);
   std::unique_ptr<Peer> Take(Peer& peer);
   void Bury(std::unique_ptr<Peer> peer);
   void Drop(Peer& peer);
@@ -58,7 +86,7 @@ class FolderLock {
   // notifier's or timer's signal.
   std::vector<std::unique_ptr<Peer>> peers_, dropped_;
   std::unique_ptr<QTimer> reaper_;
-  std::function<void()> onRaise_;
+  Handler onRequest_;
 };
 
 }  // namespace zuno::launch

@@ -2,15 +2,9 @@
 
 #include <system_error>
 
-#include "launch/command_line.h"
-
 namespace zuno::launch {
 namespace fs = std::filesystem;
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFolder = 1;
-constexpr int kExitUsage = 2;
 
 std::optional<fs::path> HomeFolder(const std::string& program, const GetEnv& env, std::ostream& err) {
   const fs::path folder = UserFolder(env);
@@ -38,38 +32,43 @@ std::optional<fs::path> HomeFolder(const std::string& program, const GetEnv& env
 
 }  // namespace
 
-std::optional<int> Prepare(const std::vector<std::string>& args, const std::string& program,
-                           const GetEnv& env, std::ostream& out, std::ostream& err) {
+Prepared Prepare(const std::vector<std::string>& args, const std::string& program, const GetEnv& env,
+                 std::ostream& out, std::ostream& err) {
   const CommandLine c = ParseCommandLine(args);
   switch (c.action) {
     case Action::Help:
       out << UsageText();
-      return kExitOk;
+      return {kExitOk};
     case Action::Version:
       out << VersionText();
-      return kExitOk;
+      return {kExitOk};
     case Action::BadUsage:
       err << "zuno: " << c.error << "\n\n" << UsageText();
-      return kExitUsage;
+      return {kExitUsage};
     case Action::Run:
+    case Action::Speak:
+    case Action::StopAlarm:
       break;
   }
+  // A request goes to the clock of the folder it would run in, so a key
+  // bound to "zuno --home --speak" finds the clock the menu entry started.
+  const Prepared go{std::nullopt, c.action};
   fs::path folder;
-  if (c.where == Where::Here) return std::nullopt;
+  if (c.where == Where::Here) return go;
   if (c.where == Where::Folder) {
     folder = c.folder;
   } else if (const auto home = HomeFolder(program, env, err)) {
     folder = *home;
   } else {
-    return kExitFolder;
+    return {kExitFailed};
   }
   std::error_code ec;
   fs::current_path(folder, ec);
   if (ec) {
     err << "zuno: cannot run in " << folder.string() << ": " << ec.message() << "\n";
-    return kExitFolder;
+    return {kExitFailed};
   }
-  return std::nullopt;
+  return go;
 }
 
 std::string ProgramFile() {

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the clock does with its command line before Qt starts: the
-// answers that need no display, and entering the folder it runs in.
+// answers that need no display, and entering the folder it runs in (or
+// whose clock it asks to speak or to stop the alarm).
 
 #include <optional>
 #include <ostream>
@@ -8,16 +9,22 @@
 #include <vector>
 
 #include "launch/clock_folder.h"
+#include "launch/command_line.h"
 
 namespace zuno::launch {
 
+struct Prepared {
+  std::optional<int> exitCode;  // the program ends here with it
+  // Else what it does in the folder that is now current: Run, Speak or
+  // StopAlarm.
+  Action action = Action::Run;
+};
+
 // Parses `args` (without the program name); prints help, version or a
 // usage error; for --home makes and fills the user's clock folder from the
-// starter set found from `program`; changes into the folder to run in.
-// Returns the exit code when the program is to end here, nothing when the
-// clock is to run.
-std::optional<int> Prepare(const std::vector<std::string>& args, const std::string& program,
-                           const GetEnv& env, std::ostream& out, std::ostream& err);
+// starter set found from `program`; changes into the chosen folder.
+Prepared Prepare(const std::vector<std::string>& args, const std::string& program, const GetEnv& env,
+                 std::ostream& out, std::ostream& err);
 
 // This program's own file (from /proc/self/exe), empty if unknown.
 std::string ProgramFile();

@@ -25,6 +25,14 @@ TEST(CommandLineTest, ReadsEveryFormAndRefusesWhatItDoesNotKnow) {
       {{"--version"}, Action::Version, Where::Here, "", ""},
       {{"--version", "--help"}, Action::Help, Where::Here, "", ""},
       {{"--home", "--version"}, Action::Version, Where::Home, "", ""},
+      {{"--speak"}, Action::Speak, Where::Here, "", ""},
+      {{"--home", "--speak"}, Action::Speak, Where::Home, "", ""},
+      {{"--stop-alarm", "--folder", "/srv/clock"}, Action::StopAlarm, Where::Folder, "/srv/clock", ""},
+      {{"--folder=/srv/clock", "--stop-alarm"}, Action::StopAlarm, Where::Folder, "/srv/clock", ""},
+      // Help and version come first, whatever is asked of the clock.
+      {{"--speak", "--help"}, Action::Help, Where::Here, "", ""},
+      {{"--stop-alarm", "--version"}, Action::Version, Where::Here, "", ""},
+      {{"-platform", "offscreen", "--speak"}, Action::Speak, Where::Here, "", ""},
       // Qt's own options are QApplication's to take.
       {{"-platform", "offscreen", "--home"}, Action::Run, Where::Home, "", ""},
       {{"-style", "fusion", "-reverse"}, Action::Run, Where::Here, "", ""},
@@ -36,6 +44,14 @@ TEST(CommandLineTest, ReadsEveryFormAndRefusesWhatItDoesNotKnow) {
       {{"--folder"}, Action::BadUsage, Where::Here, "", "--folder needs a folder"},
       {{"--folder="}, Action::BadUsage, Where::Here, "", "--folder needs a folder"},
       {{"--home=x"}, Action::BadUsage, Where::Here, "", "--home takes no value"},
+      {{"--speak=now"}, Action::BadUsage, Where::Here, "", "--speak takes no value"},
+      {{"--stop-alarm="}, Action::BadUsage, Where::Here, "", "--stop-alarm takes no value"},
+      {{"--speak", "--stop-alarm"}, Action::BadUsage, Where::Here, "", "--speak or --stop-alarm, not both"},
+      {{"--stop-alarm", "--home", "--speak"}, Action::BadUsage, Where::Here, "", "not both"},
+      {{"--speak", "--speak"}, Action::BadUsage, Where::Here, "", "give --speak once"},
+      {{"--stop-alarm", "--stop-alarm"}, Action::BadUsage, Where::Here, "", "give --stop-alarm once"},
+      {{"--speak", "--stop-alarm", "--help"}, Action::BadUsage, Where::Here, "", "not both"},
+      {{"-speak"}, Action::BadUsage, Where::Here, "", "unknown option -speak"},
       {{"--home", "--folder", "a"}, Action::BadUsage, Where::Here, "", "once"},
       {{"--folder", "a", "--folder", "b"}, Action::BadUsage, Where::Here, "", "once"},
       {{"-platform"}, Action::BadUsage, Where::Here, "", "-platform needs a value"},
@@ -59,7 +75,8 @@ TEST(CommandLineTest, ReadsEveryFormAndRefusesWhatItDoesNotKnow) {
 
 TEST(CommandLineTest, UsageNamesEveryOption) {
   const std::string usage = UsageText();
-  for (const char* option : {"--folder DIR", "--home", "--help", "--version", "XDG_DATA_HOME"})
+  for (const char* option : {"--folder DIR", "--home", "--speak", "--stop-alarm", "--help", "--version",
+                             "XDG_DATA_HOME", "zuno --home --speak"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

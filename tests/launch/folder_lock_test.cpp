@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,32 +22,52 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "launch/requests.h"
 #include "temp_dir.h"
 
 namespace zuno::launch {
 namespace {
 
 namespace fs = std::filesystem;
+namespace request = launch::request;
 
 // The running clock answers from the event loop, so a later start is run
 // on its own thread while this one turns the loop.
-bool RaiseFromAnotherStart(const QString& folder, int timeoutMs) {
-  std::promise<bool> answered;
-  auto done = answered.get_future();
-  std::thread later([&] {
-    FolderLock lock(folder);
-    if (lock.Acquire(nullptr)) {
-      answered.set_value(false);  // no clock seemed to run
-      return;
-    }
-    answered.set_value(lock.RaiseRunningClock(timeoutMs));
-  });
+template <class Start>
+auto WhileTheLoopTurns(Start start, int timeoutMs) {
+  std::promise<decltype(start())> result;
+  auto done = result.get_future();
+  std::thread later([&] { result.set_value(start()); });
   const QDeadlineTimer deadline(timeoutMs + 5000);
   while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
          !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   later.join();
   return done.get();
+}
+
+bool RaiseFromAnotherStart(const QString& folder, int timeoutMs) {
+  return WhileTheLoopTurns(
+      [&] {
+        FolderLock lock(folder);
+        if (lock.Acquire(nullptr)) return false;  // no clock seemed to run
+        return lock.RaiseRunningClock(timeoutMs);
+      },
+      timeoutMs);
+}
+
+// As `zuno --speak` asks: without trying to be the clock itself.
+Answer AskFromAnotherStart(const QString& folder, const std::string& asked, int timeoutMs) {
+  return WhileTheLoopTurns([&] { return FolderLock(folder).Ask(asked, timeoutMs); }, timeoutMs);
+}
+
+// A clock that only comes to the front, counting how often.
+FolderLock::Handler Raises(int* raised) {
+  return [raised](std::string_view asked) -> std::string {
+    if (asked != request::kRaise) return {};
+    ++*raised;
+    return std::string(request::kRaised);
+  };
 }
 
 // A connection to the clock's socket made by hand, for peers that do not
@@ -65,8 +86,9 @@ int Connect(const QString& socketPath) {
 
 // What a peer receives until the clock closes its connection, while this
 // thread turns the event loop; `closed` stays false if it is still open
-// at the deadline.
-std::string ReceiveUntilClosed(int fd, int timeoutMs, bool* closed) {
+// at the deadline. `endError` gets how it was closed: 0 for an orderly
+// end, ECONNRESET when the clock left bytes of the peer's unread.
+std::string ReceiveUntilClosed(int fd, int timeoutMs, bool* closed, int* endError = nullptr) {
   std::string got;
   *closed = false;
   const QDeadlineTimer deadline(timeoutMs);
@@ -78,6 +100,7 @@ std::string ReceiveUntilClosed(int fd, int timeoutMs, bool* closed) {
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) {
       *closed = true;
+      if (endError != nullptr) *endError = n < 0 ? errno : 0;
       break;
     }
     got.append(buf, std::size_t(n));
@@ -131,7 +154,7 @@ class FolderLockTest : public ::testing::Test {
 TEST_F(FolderLockTest, ALaterStartOnTheSameFolderRaisesTheRunningClock) {
   FolderLock first(A());
   int raised = 0;
-  ASSERT_TRUE(first.Acquire([&] { ++raised; }));
+  ASSERT_TRUE(first.Acquire(Raises(&raised)));
   EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
   EXPECT_EQ(raised, 1);
   // Every later start is answered, not only the first.
@@ -143,7 +166,7 @@ TEST_F(FolderLockTest, TheSameFolderByAnotherNameIsTheSameFolder) {
   fs::create_symlink(a_.Path() / "clock", b_.Path() / "link");
   FolderLock first(A());
   int raised = 0;
-  ASSERT_TRUE(first.Acquire([&] { ++raised; }));
+  ASSERT_TRUE(first.Acquire(Raises(&raised)));
   const QString viaLink = QString::fromStdString((b_.Path() / "link").string());
   EXPECT_TRUE(RaiseFromAnotherStart(viaLink + "/", 5000));
   EXPECT_TRUE(RaiseFromAnotherStart(A() + "/../clock", 5000));
@@ -164,6 +187,144 @@ TEST_F(FolderLockTest, TheFolderIsFreeAgainWhenItsClockEnds) {
   }
   FolderLock next(A());
   EXPECT_TRUE(next.Acquire(nullptr));
+}
+
+TEST_F(FolderLockTest, ARequestReachesTheClockAndItsAnswerComesBack) {
+  FolderLock first(A());
+  std::vector<std::string> asked;
+  ASSERT_TRUE(first.Acquire([&](std::string_view request) -> std::string {
+    asked.emplace_back(request);
+    if (request == request::kSpeak) return std::string(request::kSpoken);
+    if (request == request::kStopAlarm) return std::string(request::kNotRinging);
+    return {};
+  }));
+  const Answer spoken = AskFromAnotherStart(A(), std::string(request::kSpeak), 5000);
+  EXPECT_EQ(spoken.outcome, Outcome::Answered);
+  EXPECT_EQ(spoken.text, request::kSpoken);
+  const Answer stopped = AskFromAnotherStart(A(), std::string(request::kStopAlarm), 5000);
+  EXPECT_EQ(stopped.outcome, Outcome::Answered);
+  EXPECT_EQ(stopped.text, request::kNotRinging);
+  EXPECT_EQ(asked, (std::vector<std::string>{"speak", "stop-alarm"}));
+}
+
+// Older and newer clocks and starts meet on these bytes.
+TEST_F(FolderLockTest, RaiseIsTheLineItAlwaysWas) {
+  FolderLock first(A());
+  int raised = 0;
+  ASSERT_TRUE(first.Acquire(Raises(&raised)));
+  const int fd = Connect(first.socketPath());
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(::send(fd, "raise\n", 6, MSG_NOSIGNAL), 6);
+  bool closed = false;
+  EXPECT_EQ(ReceiveUntilClosed(fd, 10000, &closed), "raised\n");
+  EXPECT_TRUE(closed);
+  ::close(fd);
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(FolderLockTest, OnlyTheFirstLineOfAConnectionIsARequest) {
+  FolderLock first(A());
+  std::vector<std::string> asked;
+  ASSERT_TRUE(first.Acquire([&](std::string_view request) {
+    asked.emplace_back(request);
+    return std::string(request == request::kSpeak ? request::kSpoken : request::kRaised);
+  }));
+  const int fd = Connect(first.socketPath());
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_EQ(::send(fd, "speak\nraise\n", 12, MSG_NOSIGNAL), 12);
+  bool closed = false;
+  int endError = 0;
+  EXPECT_EQ(ReceiveUntilClosed(fd, 10000, &closed, &endError), "spoken\n");
+  EXPECT_TRUE(closed);
+  // The second line was never taken off the socket.
+  EXPECT_EQ(endError, ECONNRESET) << std::strerror(endError);
+  ::close(fd);
+  EXPECT_EQ(asked, std::vector<std::string>{"speak"});
+}
+
+TEST_F(FolderLockTest, WithNobodyHoldingTheFolderThereIsNoClock) {
+  FolderLock later(A());
+  const Answer a = later.Ask(request::kSpeak, 5000);
+  EXPECT_EQ(a.outcome, Outcome::NoClock);
+  // Looking left nothing behind: a clock may take the folder.
+  EXPECT_FALSE(fs::exists(later.lockPath().toStdString()));
+  FolderLock next(A());
+  EXPECT_TRUE(next.Acquire(nullptr));
+}
+
+// The lock and the socket as a clock has them between taking its lock and
+// listening: the lock held here, the socket made by hand later on.
+TEST_F(FolderLockTest, AClockThatHoldsItsLockButListensLateIsWaitedFor) {
+  const FolderLock names(A());
+  QLockFile held(names.lockPath());
+  ASSERT_TRUE(held.tryLock(0));
+
+  std::promise<Answer> answered;
+  auto done = answered.get_future();
+  // Joined however the test ends.
+  std::jthread later([&] { answered.set_value(FolderLock(A()).Ask(request::kSpeak, 20000)); });
+  // The later start finds no socket for a while.
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const QByteArray path = names.socketPath().toLocal8Bit();
+  ASSERT_LT(std::size_t(path.size()), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, path.constData(), std::size_t(path.size()));
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  pollfd p{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the later start gave up";
+  const int fd = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(fd, 0);
+  std::string got;
+  char c = 0;
+  while (got.size() < 16 && ::recv(fd, &c, 1, 0) == 1) {
+    got += c;
+    if (c == '\n') break;
+  }
+  EXPECT_EQ(got, "speak\n");
+  ASSERT_EQ(::send(fd, "spoken\n", 7, MSG_NOSIGNAL), 7);
+  later.join();
+  ::close(fd);
+  ::close(listener);
+  ::unlink(path.constData());
+  const Answer a = done.get();
+  EXPECT_EQ(a.outcome, Outcome::Answered);
+  EXPECT_EQ(a.text, request::kSpoken);
+}
+
+TEST_F(FolderLockTest, AClockThatEndsBeforeItListensLeavesNoClock) {
+  const FolderLock names(A());
+  QLockFile held(names.lockPath());
+  ASSERT_TRUE(held.tryLock(0));
+  std::promise<Answer> answered;
+  auto done = answered.get_future();
+  std::jthread later([&] { answered.set_value(FolderLock(A()).Ask(request::kSpeak, 20000)); });
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  held.unlock();
+  later.join();
+  EXPECT_EQ(done.get().outcome, Outcome::NoClock);
+}
+
+// An older clock closes the connection on a request it does not know.
+TEST_F(FolderLockTest, AClockThatDoesNotKnowARequestIsNotAskedForever) {
+  FolderLock first(A());
+  int raised = 0, hungUp = 0;
+  const FolderLock::Handler raises = Raises(&raised);
+  ASSERT_TRUE(first.Acquire([&](std::string_view asked) {
+    std::string answer = raises(asked);
+    if (answer.empty()) ++hungUp;
+    return answer;
+  }));
+  const Answer a = AskFromAnotherStart(A(), std::string(request::kSpeak), 20000);
+  EXPECT_EQ(a.outcome, Outcome::NoAnswer);
+  EXPECT_GE(hungUp, 1);
+  // Asked a few times (it may only have been crowded), not until the deadline.
+  EXPECT_LT(hungUp, 10);
+  EXPECT_EQ(raised, 0);
 }
 
 TEST_F(FolderLockTest, AClockThatDoesNotAnswerIsReportedInTime) {
@@ -202,6 +363,9 @@ TEST_F(FolderLockTest, AClockThatWasKilledDoesNotStopTheNextOne) {
   EXPECT_EQ(listening, later.socketPath().toStdString());
   ASSERT_FALSE(later.Acquire(nullptr));
   EXPECT_TRUE(later.RaiseRunningClock(5000)) << "the clock in the other process did not answer";
+  const Answer spoken = later.Ask(request::kSpeak, 5000);
+  EXPECT_EQ(spoken.outcome, Outcome::Answered);
+  EXPECT_EQ(spoken.text, request::kSpoken);
 
   ASSERT_EQ(::kill(holder, SIGKILL), 0);
   int status = 0;
@@ -212,10 +376,16 @@ TEST_F(FolderLockTest, AClockThatWasKilledDoesNotStopTheNextOne) {
 
   FolderLock next(A());
   int raised = 0;
-  ASSERT_TRUE(next.Acquire([&] { ++raised; }));
+  ASSERT_TRUE(next.Acquire(Raises(&raised)));
   EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
   EXPECT_EQ(raised, 1);
 }
+
+// Longer than any request, with and without the end of the line.
+const std::string kTooLongLineText = std::string(200, 'r') + "\n";
+const char* const kTooLongLine = kTooLongLineText.c_str();
+const std::string kLongRunText(100, 'r');
+const char* const kLongRun = kLongRunText.c_str();
 
 // Connections that are no later start: none may hold up the clock, each is
 // closed unanswered.
@@ -233,7 +403,7 @@ TEST_P(UselessPeerTest, DoesNotHoldUpALaterStart) {
   const UselessPeer& peer = GetParam();
   FolderLock first(A());
   int raised = 0;
-  ASSERT_TRUE(first.Acquire([&] { ++raised; }));
+  ASSERT_TRUE(first.Acquire(Raises(&raised)));
 
   std::vector<int> fds;
   for (int i = 0; i < peer.count; ++i) {
@@ -269,7 +439,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UselessPeer{"SomethingElse", "hello\n", 1},
                       UselessPeer{"TheRequestWithoutItsEnd", "raise", 1},
                       UselessPeer{"ARequestRunOn", "raisewindows\n", 1},
-                      UselessPeer{"HangsUpAtOnce", nullptr, 1}, UselessPeer{"ManySilent", "", 40}),
+                      UselessPeer{"HangsUpAtOnce", nullptr, 1}, UselessPeer{"ManySilent", "", 40},
+                      UselessPeer{"AnUnknownRequest", "dance\n", 1},
+                      UselessPeer{"ARequestWithAnotherEnd", "raise\r\n", 1},
+                      UselessPeer{"ATooLongLine", kTooLongLine, 1},
+                      UselessPeer{"ALongLineWithoutItsEnd", kLongRun, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The socket's address has room for 107 bytes of path.
@@ -295,7 +469,7 @@ TEST_P(RuntimePathTest, ALongRuntimeFolderEitherWorksOrLeavesClocksUnguarded) {
   FolderLock first(A());
   ASSERT_EQ(first.socketPath().toLocal8Bit().size(), want.socketPathLength);
   int raised = 0;
-  ASSERT_TRUE(first.Acquire([&] { ++raised; }));
+  ASSERT_TRUE(first.Acquire(Raises(&raised)));
   if (want.guarded) {
     EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
     EXPECT_EQ(raised, 1);

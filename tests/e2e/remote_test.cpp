@@ -1,0 +1,360 @@
+// `zuno --speak` and `zuno --stop-alarm` with the real binary, as a key
+// binding runs them: with no display, against a clock running on an X
+// display or with none running, the sound recorded from a private
+// PulseAudio null sink.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clip_locator.h"
+#include "fixtures/temp_dir.h"
+#include "harness.h"
+#include "ja_voice.h"
+#include "launched_program.h"
+#include "pulse_fixture.h"
+
+namespace zuno::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 48000;
+// Long clips: an utterance cut short where the asking start exits is
+// clearly cut, however slowly a loaded machine reaps that start.
+constexpr int kClipMs = 1000;
+// Generous: the sanitizer build starts Qt slowly on a loaded machine.
+constexpr auto kStartTimeout = 60s;
+// The clock answers within its own 30 s; a start that outlives that hangs.
+constexpr auto kAskTimeout = 60s;
+// What the sink may still hold when the player has returned, and the
+// recorder's own delay, with room to spare.
+constexpr auto kAfterExit = 400ms;
+
+const char* const kFakeTimeLibs[] = {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                     "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                     "/usr/lib/faketime/libfaketime.so.1"};
+
+std::string FakeTimeLib() {
+  for (const char* p : kFakeTimeLibs)
+    if (fs::exists(p)) return p;
+  return "";
+}
+
+// An Xvfb display of the test's own. A clock's window takes the focus when
+// it shows and when its alarm rings; on the run's shared display it would
+// take it from the tests that type into windows of theirs.
+class PrivateDisplay {
+ public:
+  ~PrivateDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    if (!WaitExit(pid_, &status, 10s)) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // False, with why in *error, if it did not come up.
+  bool Start(const std::string& dir, std::string* error) {
+    std::string xvfb = Capture("command -v Xvfb");
+    while (!xvfb.empty() && xvfb.back() == '\n') xvfb.pop_back();
+    if (xvfb.empty()) {
+      *error = "Xvfb is needed (Debian: xvfb)";
+      return false;
+    }
+    // The server picks a free number itself and writes it, then a newline,
+    // once it accepts clients.
+    const std::string number = dir + "/xvfb.display", log = dir + "/xvfb.log";
+    pid_ = Launch({xvfb, "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                  Environment({}, {}), dir, number, log);
+    if (pid_ <= 0) {
+      *error = "cannot start Xvfb";
+      return false;
+    }
+    const auto deadline = Clock::now() + 30s;
+    while (Clock::now() < deadline) {
+      const std::string got = ReadFile(number);
+      if (!got.empty() && got.back() == '\n') {
+        name_ = ":" + got.substr(0, got.size() - 1);
+        return true;
+      }
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    *error = "Xvfb gave no display:\n" + ReadFile(log);
+    return false;
+  }
+
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The clip names the clock speaks at hour:minute with these settings.
+std::vector<std::string> ClipsAt(const std::string& settings, int hour, int minute) {
+  test::Harness h;
+  h.StartWith(settings);
+  h.clock.SetTime(hour, minute, 30);
+  h.frm.cmdNowTime.click();
+  std::vector<std::string> names;
+  for (const std::string& p : h.player.opened) names.push_back(p.substr(p.rfind('\\') + 1));
+  return names;
+}
+
+struct Ran {
+  bool exited = false;
+  int exitCode = -1;
+  std::string out, err;
+};
+
+class RemoteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    pulse_ = testkit::PulseFixture::Start(&error, kRate);
+    ASSERT_NE(pulse_, nullptr) << error;
+    ASSERT_TRUE(testkit::WriteJaVoice(dir_ / "voice", kRate, kClipMs, &voice_, &error)) << error;
+    // The clock's lock and socket where no other run looks.
+    runtime_ = dir_ / "runtime";
+    fs::create_directory(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+    folder_ = fs::canonical(dir_.path()).string();
+  }
+
+  void TearDown() override {
+    if (clock_ > 0) {
+      ::kill(clock_, SIGKILL);
+      ::waitpid(clock_, nullptr, 0);
+    }
+  }
+
+  void WriteSettings(const std::string& settings) {
+    std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << settings;
+  }
+
+  // Starts the clock on the folder, on the test run's display, and waits
+  // until it listens.
+  void StartClock(const std::vector<std::string>& env) {
+    log_ = dir_ / "zuno.log";
+    clock_ = Launch({ZUNO_BINARY}, env, dir_.path(), log_);
+    ASSERT_GT(clock_, 0);
+    const auto deadline = Clock::now() + kStartTimeout;
+    while (Clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(clock_, &status, WNOHANG) == clock_) {
+        clock_ = -1;
+        FAIL() << "the clock exited at start (status " << status << "):\n" << ReadFile(log_);
+      }
+      for (const auto& e : fs::directory_iterator(runtime_))
+        if (e.path().extension() == ".socket") return;
+      std::this_thread::sleep_for(50ms);
+    }
+    FAIL() << "the clock did not listen within " << kStartTimeout.count() << " s:\n" << ReadFile(log_);
+  }
+
+  // This process's environment with `drop` and the variables `add` sets
+  // taken out, then `add`.
+  static std::vector<std::string> Env(std::vector<std::string> drop, const std::vector<std::string>& add) {
+    for (const auto& kv : add) drop.push_back(kv.substr(0, kv.find('=')));
+    return Environment(drop, add);
+  }
+
+  // The clock runs on a display of its own, which the test starts here.
+  std::vector<std::string> ClockEnv(std::vector<std::string> add = {}) {
+    std::string error;
+    if (display_.name().empty() && !display_.Start(dir_.path(), &error)) ADD_FAILURE() << error;
+    add.push_back("DISPLAY=" + display_.name());
+    add.push_back("QT_QPA_PLATFORM=xcb");
+    add.push_back("XDG_RUNTIME_DIR=" + runtime_);
+    return Env({"XAUTHORITY", "WAYLAND_DISPLAY"}, add);
+  }
+
+  // As a desktop's key binding runs it: no display of any kind.
+  std::vector<std::string> AskEnv(std::vector<std::string> add = {}) const {
+    add.push_back("XDG_RUNTIME_DIR=" + runtime_);
+    return Env({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, add);
+  }
+
+  Ran Ask(const std::string& option, const std::vector<std::string>& env) {
+    const std::string out = dir_ / "ask.out", err = dir_ / "ask.err";
+    const pid_t pid = Launch({ZUNO_BINARY, "--folder", dir_.path(), option}, env, "/", out, err);
+    Ran ran;
+    if (pid <= 0) return ran;
+    int status = 0;
+    ran.exited = WaitExit(pid, &status, kAskTimeout);
+    if (!ran.exited) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    } else if (WIFEXITED(status)) {
+      ran.exitCode = WEXITSTATUS(status);
+    }
+    ran.out = ReadFile(out);
+    ran.err = ReadFile(err);
+    return ran;
+  }
+
+  // The utterance of one of the minutes from `from` to `to` (the clock may
+  // have spoken either side of a minute's turn), each clip whole.
+  void ExpectSpoken(const std::vector<float>& rec, const std::string& settings, std::time_t from,
+                    std::time_t to) {
+    std::set<std::vector<std::string>> tried;
+    std::ostringstream seen;
+    for (std::time_t t = from - from % 60; t <= to; t += 60) {
+      std::tm local{};
+      ::localtime_r(&t, &local);
+      const auto names = ClipsAt(settings, local.tm_hour, local.tm_min);
+      if (names.empty() || !tried.insert(names).second) continue;
+      std::vector<const std::vector<float>*> refs;
+      for (const auto& n : names) refs.push_back(&voice_.clips.at(n));
+      const auto found = testkit::FindSequence(rec, refs, kRate);
+      bool whole = found.size() == names.size();
+      seen << local.tm_hour << ":" << local.tm_min << " ->";
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        whole = whole && found[i].complete();
+        seen << " " << names[i] << " [start " << found[i].start << " whole " << found[i].whole << " tail "
+             << found[i].tail << "]";
+      }
+      seen << "\n";
+      if (whole) return;
+    }
+    ADD_FAILURE() << "the time was not heard whole in " << rec.size() << " samples:\n"
+                  << seen.str() << "the clock said:\n"
+                  << ReadFile(log_);
+  }
+
+  testkit::TempDir dir_;
+  PrivateDisplay display_;  // outlives the clock, which TearDown ends
+  testkit::JaVoice voice_;
+  std::unique_ptr<testkit::PulseFixture> pulse_;
+  std::string runtime_, folder_, log_ = "/dev/null";
+  pid_t clock_ = -1;
+};
+
+TEST_F(RemoteTest, TheRunningClockSpeaksAndTheStartExitsOnceItHasSpoken) {
+  if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
+  const std::string settings = testkit::JaSettings("voice");
+  WriteSettings(settings);
+  ASSERT_NO_FATAL_FAILURE(StartClock(ClockEnv()));
+  std::string error;
+  ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
+
+  const std::time_t before = std::time(nullptr);
+  // With no sound server of its own: what is heard is the running clock's.
+  const Ran ran = Ask("--speak", AskEnv({"PULSE_SERVER=unix:" + dir_ / "no-server"}));
+  const std::time_t after = std::time(nullptr);
+  // Whatever the start waited for has been played by now, but no more.
+  std::this_thread::sleep_for(kAfterExit);
+  const auto rec = pulse_->StopRecording();
+
+  ASSERT_TRUE(ran.exited) << "zuno --speak did not end; the clock said:\n" << ReadFile(log_);
+  EXPECT_EQ(ran.exitCode, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.out, "");
+  ExpectSpoken(rec, settings, before, after);
+}
+
+TEST_F(RemoteTest, WithNoClockRunningTheStartSpeaksWithoutADisplay) {
+  const std::string settings = testkit::JaSettings("voice");
+  WriteSettings(settings);
+  std::string error;
+  ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
+  const std::time_t before = std::time(nullptr);
+  const Ran ran = Ask("--speak", AskEnv());
+  const std::time_t after = std::time(nullptr);
+  std::this_thread::sleep_for(kAfterExit);
+  const auto rec = pulse_->StopRecording();
+
+  ASSERT_TRUE(ran.exited) << "zuno --speak did not end";
+  EXPECT_EQ(ran.exitCode, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  ExpectSpoken(rec, settings, before, after);
+  // It did not stay on as the folder's clock.
+  EXPECT_TRUE(fs::is_empty(runtime_));
+  const Ran stop = Ask("--stop-alarm", AskEnv());
+  EXPECT_EQ(stop.exitCode, 0);
+  EXPECT_EQ(stop.err, "zuno: no clock runs in " + folder_ + "\n");
+}
+
+// The alarm rings at 08:00 on a wall clock started at 07:59:40 under
+// libfaketime; the monotonic clock stays real.
+TEST_F(RemoteTest, ARingingAlarmEndsWithStopAlarm) {
+  if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
+  const std::string faketime = FakeTimeLib();
+  if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
+  const std::string settings = testkit::JaSettings("voice") + "*AlmTim\r\n08:00\r\n*AlrmoN\r\noN\r\n";
+  {
+    test::Harness h;
+    h.StartWith(settings);
+    ASSERT_TRUE(h.frm.mnuAlarmOn.Checked()) << "these settings do not switch the alarm on";
+  }
+  WriteSettings(settings);
+  std::string error;
+  ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
+
+  // A sanitizer build must accept a library preloaded ahead of its runtime.
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + given;
+  const auto launched = Clock::now();
+  ASSERT_NO_FATAL_FAILURE(StartClock(ClockEnv({asan, "LD_PRELOAD=" + faketime, "FAKETIME=@2026-03-10 07:59:40",
+                                                 "FAKETIME_DONT_FAKE_MONOTONIC=1"})));
+
+  // Ringing for a few seconds by the clock's own time, unless its start
+  // took long; then each start either finds it silent or stops it, until
+  // one stops it.
+  std::this_thread::sleep_until(launched + 26s);
+  const std::string notRinging = "zuno: no alarm rings in " + folder_ + "\n";
+  const auto deadline = Clock::now() + 90s;
+  Ran stop;
+  int asked = 0;
+  do {
+    stop = Ask("--stop-alarm", AskEnv());
+    ++asked;
+    ASSERT_TRUE(stop.exited) << "zuno --stop-alarm did not end; the clock said:\n" << ReadFile(log_);
+    ASSERT_EQ(stop.exitCode, 0) << stop.err;
+    if (stop.err != notRinging) break;
+    std::this_thread::sleep_for(500ms);
+  } while (Clock::now() < deadline);
+  ASSERT_EQ(stop.err, "") << "the alarm did not ring, or was not stopped, in " << asked
+                          << " requests; the clock said:\n"
+                          << ReadFile(log_);
+
+  // Stopped: the clock says so, and speaks no more.
+  const Ran again = Ask("--stop-alarm", AskEnv());
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.err, notRinging);
+  std::this_thread::sleep_for(3s);
+  const auto rec = pulse_->StopRecording();
+  std::int64_t lastSound = -1;
+  for (std::size_t i = 0; i < rec.size(); ++i)
+    if (std::fabs(rec[i]) > 1e-3f) lastSound = std::int64_t(i);
+  ASSERT_GE(lastSound, 0) << "the alarm was never heard";
+  const std::int64_t quiet = std::int64_t(rec.size()) - 1 - lastSound;
+  EXPECT_GE(quiet, 2 * kRate) << "sound " << 1000.0 * double(quiet) / kRate
+                              << " ms before the recording's end: the alarm rings on";
+}
+
+}  // namespace
+}  // namespace zuno::e2e
