@@ -233,13 +233,16 @@ TEST_F(KeyboardTest, EveryControlShownHasAName) {
   EXPECT_EQ(AccessibleName(Main("cmdAlarmCancel")), "Cancel");
 }
 
-TEST_F(KeyboardTest, TheDialSaysTheTime) {
+TEST_F(KeyboardTest, BothFacesSayTheTime) {
   h.clock.SetTime(14, 22, 29);
   h.RunFor(100);
+  EXPECT_EQ(AccessibleName(Main("lblTime")), "Time 02:22:29 PM");
   h.frm.mnuAnalog.click();
   EXPECT_EQ(AccessibleName(Main("Picture1")), "Analog clock 02:22:29 PM");
   h.RunFor(1500);
   EXPECT_EQ(AccessibleName(Main("Picture1")), "Analog clock 02:22:30 PM");
+  h.frm.mnuDigital.click();
+  EXPECT_EQ(AccessibleName(Main("lblTime")), "Time 02:22:30 PM");
 }
 
 TEST_F(KeyboardTest, HiddenAndParkedControlsAreNotOnShow) {

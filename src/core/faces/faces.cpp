@@ -24,10 +24,12 @@ void ConnectFaces(Zuno& z) {
 // blocked past a turn (speech), so the display catches up as speech ends.
 namespace {
 
-// A screen reader reads the time off the dial by its name.
-void NameDial(frmZUNO& f) {
-  if (!f.Picture1.Visible() || f.clockText.size() < 11) return;
-  f.Picture1.SetAccessibleName("Analog clock " + Right(f.clockText, 8) + " " + Mid(f.clockText, 1, 2));
+// A screen reader reads the time off the face shown, by its name.
+void NameFaces(frmZUNO& f) {
+  if (f.clockText.size() < 11) return;
+  const std::string reading = Right(f.clockText, 8) + " " + Mid(f.clockText, 1, 2);
+  if (f.Picture1.Visible()) f.Picture1.SetAccessibleName("Analog clock " + reading);
+  if (f.lblTime.Visible()) f.lblTime.SetAccessibleName("Time " + reading);
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ void DisplayTick(Zuno& z) {
   f.clockText = MakeTimeText(f, TimeOfDay(z.platform.clock.Now()));
   f.lblAMPM.SetCaption(Mid(f.clockText, 1, 2));
   f.lblTime.SetCaption(Right(f.clockText, 8));
-  NameDial(f);
+  NameFaces(f);
 }
 
 namespace {
@@ -49,7 +51,7 @@ void ShowFace(Zuno& z, bool analog) {
   f.Picture1.SetVisible(analog);
   f.mnuAnalog.SetChecked(analog);
   f.mnuDigital.SetChecked(!analog);
-  NameDial(f);
+  NameFaces(f);
 }
 
 }  // namespace

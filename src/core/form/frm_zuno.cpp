@@ -196,7 +196,7 @@ frmZUNO::frmZUNO() {
 
   // For screen readers: what each control is where its caption does not say.
   lblAMPM.SetAccessibleName("AM or PM");
-  lblTime.SetAccessibleName("Time");
+  lblTime.SetAccessibleName("Time");  // and the time, once there is one
   lblTime.SetAccessibleDescription("The time of day; click it for the analog clock");
   Picture1.SetAccessibleName("Analog clock");
   Picture1.SetAccessibleDescription("Click it for the digital clock");
