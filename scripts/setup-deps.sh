@@ -23,6 +23,7 @@ TEST_PACKAGES=(
   xvfb xauth x11-apps x11-utils libx11-dev
   sox faketime
   xdotool desktop-file-utils appstream
+  dbus at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
 case "${1:-run}" in
