@@ -252,6 +252,16 @@ TEST_F(FolderLockTest, WithNobodyHoldingTheFolderThereIsNoClock) {
   EXPECT_TRUE(next.Acquire(nullptr));
 }
 
+// A later start asking the folder's clock to speak, from a thread of its
+// own, joined however the test ends.
+struct WaitingAsk {
+  explicit WaitingAsk(const QString& folder)
+      : later([this, folder] { answered.set_value(FolderLock(folder).Ask(request::kSpeak, 20000)); }) {}
+  std::promise<Answer> answered;
+  std::future<Answer> done = answered.get_future();
+  std::jthread later;
+};
+
 // The lock and the socket as a clock has them between taking its lock and
 // listening: the lock held here, the socket made by hand later on.
 TEST_F(FolderLockTest, AClockThatHoldsItsLockButListensLateIsWaitedFor) {
@@ -259,12 +269,9 @@ TEST_F(FolderLockTest, AClockThatHoldsItsLockButListensLateIsWaitedFor) {
   QLockFile held(names.lockPath());
   ASSERT_TRUE(held.tryLock(0));
 
-  std::promise<Answer> answered;
-  auto done = answered.get_future();
-  // Joined however the test ends.
-  std::jthread later([&] { answered.set_value(FolderLock(A()).Ask(request::kSpeak, 20000)); });
+  WaitingAsk ask(A());
   // The later start finds no socket for a while.
-  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  EXPECT_EQ(ask.done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
 
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -287,11 +294,11 @@ TEST_F(FolderLockTest, AClockThatHoldsItsLockButListensLateIsWaitedFor) {
   }
   EXPECT_EQ(got, "speak\n");
   ASSERT_EQ(::send(fd, "spoken\n", 7, MSG_NOSIGNAL), 7);
-  later.join();
+  ask.later.join();
   ::close(fd);
   ::close(listener);
   ::unlink(path.constData());
-  const Answer a = done.get();
+  const Answer a = ask.done.get();
   EXPECT_EQ(a.outcome, Outcome::Answered);
   EXPECT_EQ(a.text, request::kSpoken);
 }
@@ -300,13 +307,11 @@ TEST_F(FolderLockTest, AClockThatEndsBeforeItListensLeavesNoClock) {
   const FolderLock names(A());
   QLockFile held(names.lockPath());
   ASSERT_TRUE(held.tryLock(0));
-  std::promise<Answer> answered;
-  auto done = answered.get_future();
-  std::jthread later([&] { answered.set_value(FolderLock(A()).Ask(request::kSpeak, 20000)); });
-  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  WaitingAsk ask(A());
+  EXPECT_EQ(ask.done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   held.unlock();
-  later.join();
-  EXPECT_EQ(done.get().outcome, Outcome::NoClock);
+  ask.later.join();
+  EXPECT_EQ(ask.done.get().outcome, Outcome::NoClock);
 }
 
 // An older clock closes the connection on a request it does not know.
