@@ -6,16 +6,18 @@
 namespace zuno::test {
 namespace {
 
-TEST(DisplayTick, LabelsShowTheDesignTextsUntilTheFirstTick) {
+TEST(DisplayTick, StartUpShowsTheTimeBeforeTheFirstTick) {
   Harness h;
   h.clock.SetTime(14, 20, 5);
   h.Start();
-  EXPECT_EQ(h.frm.lblAMPM.Caption(), "AM/PM");
-  EXPECT_EQ(h.frm.lblTime.Caption(), "00:00:00");
-  h.RunFor(100);
   EXPECT_EQ(h.frm.lblAMPM.Caption(), "PM");
   EXPECT_EQ(h.frm.lblTime.Caption(), "02:20:05");
   EXPECT_EQ(h.frm.clockText, "PM 02:20:05");
+  // The hands too: the second hand points at 5 seconds, not the design's diagonal.
+  EXPECT_GT(h.frm.Line1[2].X2(), h.frm.dialX);
+  EXPECT_LT(h.frm.Line1[2].Y2(), h.frm.dialY);
+  h.RunFor(1100);  // past the next turn of the second
+  EXPECT_EQ(h.frm.lblTime.Caption(), "02:20:06");
 }
 
 TEST(DisplayTick, MidnightAndNoonShowTwelve) {

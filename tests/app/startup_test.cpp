@@ -68,8 +68,6 @@ TEST(StartUp, DigitalFaceShowsWithNeitherFaceChecked) {
   EXPECT_FALSE(h.frm.Picture1.Visible());
   EXPECT_FALSE(h.frm.mnuDigital.Checked());
   EXPECT_FALSE(h.frm.mnuAnalog.Checked());
-  EXPECT_EQ(h.frm.lblAMPM.Caption(), "AM/PM");
-  EXPECT_EQ(h.frm.lblTime.Caption(), "00:00:00");
 }
 
 TEST(StartUp, TimersRunAfterStartUp) {

@@ -16,7 +16,8 @@ TEST_F(ViewTest, WidgetsShowTheDesignTexts) {
     int index;
     QString shown;
   } cases[] = {
-      {"lblAMPM", -1, "AM/PM"},        {"lblTime", -1, "00:00:00"},
+      // The time start-up read off the virtual clock, 09:00:00.
+      {"lblAMPM", -1, "AM"},           {"lblTime", -1, "09:00:00"},
       {"lblAlarmTime", -1, "alarm OFF"}, {"cmdNowTime", -1, "Time"},
       {"fraAlarmSet", -1, "24hors Style"}, {"txtAlarmTime", -1, "8:00"},
       {"chkAlarmOn", -1, "Check1"},    {"cmbTimeInt", -1, "Combo1"},

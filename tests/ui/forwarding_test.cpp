@@ -133,7 +133,7 @@ TEST_F(ViewTest, CloseBoxEndsTheClock) {
   EXPECT_TRUE(h.z.Ended());
   EXPECT_FALSE(mainView->isVisible());
   // Hidden, not destroyed.
-  EXPECT_EQ(Main<QLabel>("lblTime")->text(), "00:00:00");
+  EXPECT_EQ(Main<QLabel>("lblTime")->text(), QString::fromStdString(h.frm.lblTime.Caption()));
 }
 
 TEST_F(ViewTest, DialogCloseBoxOnlyHidesIt) {

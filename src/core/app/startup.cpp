@@ -39,6 +39,9 @@ void Zuno::Load() {
   frm.fraAlarmSet.SetHeight(frm.window.Height());
   frm.fraAlarmSet.SetWidth(frm.window.Width());
   LayoutDial(*this);
+  // The window first shows the time, not the design's placeholders, and a
+  // voice asked to speak in the first second reads a current AM or PM.
+  DisplayTick(*this);
 }
 
 }  // namespace zuno
