@@ -43,18 +43,64 @@ QString Canonical(const QString& folder) {
   return c.isEmpty() ? QDir(folder).absolutePath() : c;
 }
 
-// Short enough for a socket address (108 bytes) under any runtime folder
-// of sane length. The user id is in it because, without XDG_RUNTIME_DIR,
-// all users share the temporary folder.
+// Named after the folder itself, not a path to it: by a link, a bind mount
+// or after a rename, a start meets the clock already on it. The user id is
+// in it because the temporary folder a fallback may lie in is shared.
 QString BaseName(const QString& folder) {
+  const QString uid = QString::number(::getuid());
+  struct stat st {};
+  if (::stat(QFile::encodeName(folder).constData(), &st) == 0)
+    return QStringLiteral("zuno-%1-%2-%3")
+        .arg(uid, QString::number(quint64(st.st_dev), 16), QString::number(quint64(st.st_ino), 16));
+  // A folder that is not there has no other path to it either.
   const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex();
-  return QStringLiteral("zuno-%1-%2").arg(QString::number(::getuid()), QString::fromLatin1(hash.left(24)));
+  return QStringLiteral("zuno-%1-%2").arg(uid, QString::fromLatin1(hash.left(24)));
 }
 
-// The user's runtime folder, else the temporary one.
-QString RuntimeFolder() {
-  const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QDir::tempPath();
+// Room for `name` and its suffix in a socket address under `dir`.
+bool Fits(const QByteArray& dir, const QString& name) {
+  const qsizetype longest = dir.size() + 1 + QFile::encodeName(name).size() + qsizetype(sizeof ".socket") - 1;
+  return std::size_t(longest) < sizeof(sockaddr_un::sun_path);
+}
+
+// The user's runtime folder, where it is one a lock and socket can live
+// in: the user's, written by no one else, short enough for an address.
+QString UserRuntimeFolder(const QString& name) {
+  const QByteArray dir = qgetenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (dir.isEmpty() || dir.front() != '/' || ::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+      ::access(dir.constData(), W_OK | X_OK) != 0 || !Fits(dir, name))
+    return {};
+  return QFile::decodeName(dir);
+}
+
+// Without a runtime folder: one of the user's own in the temporary folder,
+// made at the first start. One that is there already is taken only if it
+// is a folder (not a link to one), the user's, and closed to everyone
+// else: otherwise another user could hold the lock, or answer as the clock.
+QString PrivateFolder(const QString& name, QString* problem) {
+  const QByteArray tmp = qgetenv("TMPDIR");
+  const QByteArray dir = (!tmp.isEmpty() && tmp.front() == '/' ? tmp : QByteArray("/tmp")) + "/zuno-" +
+                         QByteArray::number(::getuid());
+  const QString shown = QFile::decodeName(dir);
+  if (!Fits(dir, name)) {
+    *problem = QStringLiteral("the socket path in %1 would be too long").arg(shown);
+    return {};
+  }
+  if (::mkdir(dir.constData(), S_IRWXU) == 0) {
+    ::chmod(dir.constData(), S_IRWXU);  // whatever the umask took away
+  } else if (errno != EEXIST) {
+    *problem = QStringLiteral("cannot make %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+  }
+  struct stat st {};
+  if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 07777) != S_IRWXU) {
+    *problem = QStringLiteral("%1 is not a folder of this user's alone").arg(shown);
+    return {};
+  }
+  return shown;
 }
 
 // False when the path does not fit an address (with its terminating zero).
@@ -160,14 +206,18 @@ struct FolderLock::Peer {
   QByteArray request;
 };
 
-FolderLock::FolderLock(const QString& folder)
-    : folder_(Canonical(folder)),
-      socketPath_(RuntimeFolder() + "/" + BaseName(folder_) + ".socket"),
-      lockPath_(RuntimeFolder() + "/" + BaseName(folder_) + ".lock"),
-      address_(QFile::encodeName(socketPath_)),
-      lock_(lockPath_) {
+FolderLock::FolderLock(const QString& folder) : folder_(Canonical(folder)) {
+  const QString name = BaseName(folder_);
+  QString place = UserRuntimeFolder(name);
+  if (place.isEmpty()) place = PrivateFolder(name, &problem_);
+  if (!place.isEmpty()) {
+    socketPath_ = place + "/" + name + ".socket";
+    lockPath_ = place + "/" + name + ".lock";
+    address_ = QFile::encodeName(socketPath_);
+  }
+  lock_ = std::make_unique<QLockFile>(lockPath_);
   // Held for the whole run, however long: only a dead owner frees it.
-  lock_.setStaleLockTime(0);
+  lock_->setStaleLockTime(0);
 }
 
 FolderLock::~FolderLock() {
@@ -181,16 +231,13 @@ FolderLock::~FolderLock() {
 }
 
 bool FolderLock::Acquire(Handler onRequest) {
-  sockaddr_un addr;
-  if (!ToAddress(address_, &addr)) {
-    // As with no lock at all: a lock without a socket would make every
-    // later start wait for an answer that cannot come.
-    qWarning("zuno: the socket path %s is too long; a second clock on this folder will not be stopped",
-             qPrintable(socketPath_));
+  if (lockPath_.isEmpty()) {
+    // Nowhere safe for a lock: run unguarded rather than not at all.
+    qWarning("zuno: %s; a second clock on this folder will not be stopped", qPrintable(problem_));
     return true;
   }
-  if (!lock_.tryLock(0)) {
-    if (lock_.error() == QLockFile::LockFailedError) return false;
+  if (!lock_->tryLock(0)) {
+    if (lock_->error() == QLockFile::LockFailedError) return false;
     // No place for a lock: run unguarded rather than not at all.
     qWarning("zuno: cannot make the lock %s; a second clock on this folder will not be stopped",
              qPrintable(lockPath_));
@@ -323,18 +370,19 @@ void FolderLock::Drop(Peer& peer) { Bury(Take(peer)); }
 // A start that finds it taken in that instant asks, finds no clock and tries
 // again (RunClock).
 bool FolderLock::Held() {
-  if (lock_.tryLock(0)) {
-    lock_.unlock();
+  // With no place for a lock, or one that cannot be made at all, it is
+  // held by no one: clocks run unguarded then.
+  if (lockPath_.isEmpty()) return false;
+  if (lock_->tryLock(0)) {
+    lock_->unlock();
     return false;
   }
-  // A lock that cannot be made at all is held by no one: clocks run
-  // unguarded then.
-  return lock_.error() == QLockFile::LockFailedError;
+  return lock_->error() == QLockFile::LockFailedError;
 }
 
 Answer FolderLock::Ask(std::string_view request, int timeoutMs) {
   // The folder's own clock would wait for itself.
-  if (lock_.isLocked()) return {};
+  if (lock_->isLocked()) return {};
   if (!Held()) return {Outcome::NoClock, {}};
   sockaddr_un addr;
   if (!ToAddress(address_, &addr)) return {};

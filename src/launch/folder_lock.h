@@ -1,9 +1,11 @@
 #pragma once
 // One clock per folder. The first clock started on a folder holds a lock
-// file and listens on a local socket, both named after the folder's
-// canonical path in the user's runtime folder; a later start on the same
-// folder finds the lock taken and sends the running clock a request over
-// the socket (requests.h): come to the front, speak the time, stop the alarm.
+// file and listens on a local socket, both named after the folder itself
+// (its device and inode, so every path to it meets them) in the user's
+// runtime folder, or without one in a folder of the user's own in the
+// temporary folder; a later start on the same folder finds the lock taken
+// and sends the running clock a request over the socket (requests.h): come
+// to the front, speak the time, stop the alarm.
 //
 // The socket is a plain Unix one watched from the event loop: linking a
 // network module for it would load a Kerberos and proxy stack at every start.
@@ -51,7 +53,8 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   // True when this process now is the folder's clock (or no lock can be
-  // made at all); it then answers later starts by `onRequest`.
+  // made at all, or nowhere safe: then with a warning); it then answers
+  // later starts by `onRequest`.
   bool Acquire(Handler onRequest);
 
   // For a process that is not the folder's clock: sends `request` (a line
@@ -63,6 +66,7 @@ class FolderLock {
   bool RaiseRunningClock(int timeoutMs);
 
   const QString& folder() const { return folder_; }
+  // Both empty where no folder is safe for them.
   const QString& socketPath() const { return socketPath_; }
   const QString& lockPath() const { return lockPath_; }
 
@@ -78,8 +82,9 @@ class FolderLock {
   void Drop(Peer& peer);
 
   QString folder_, socketPath_, lockPath_;
+  QString problem_;     // why there is no lockPath_, if there is none
   QByteArray address_;  // socketPath_ in the file system's encoding
-  QLockFile lock_;
+  std::unique_ptr<QLockFile> lock_;
   int listener_ = -1;
   std::unique_ptr<QSocketNotifier> listenerNotifier_;
   // Dropped peers are freed from the event loop, not inside their own

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,21 +136,115 @@ class HangUpLater {
   std::thread thread_;
 };
 
+// Sets or unsets an environment variable until the end of the scope.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(const char* name) : name_(name), had_(qEnvironmentVariableIsSet(name)), was_(qgetenv(name)) {}
+  ~ScopedEnv() {
+    if (had_) {
+      qputenv(name_, was_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray was_;
+};
+
+// What FolderLock warns of meanwhile.
+class Warnings {
+ public:
+  Warnings() {
+    said_ = &lines_;
+    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtWarningMsg) said_->push_back(text.toStdString());
+    });
+  }
+  ~Warnings() {
+    qInstallMessageHandler(previous_);
+    said_ = nullptr;
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  static inline std::vector<std::string>* said_ = nullptr;
+  std::vector<std::string> lines_;
+  QtMessageHandler previous_ = nullptr;
+};
+
 class FolderLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A runtime folder of the test's own: no other run sees these locks.
-    saved_ = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime_.Path().c_str());
+    // And a temporary folder, for the clocks that go without one.
+    qputenv("TMPDIR", tmp_.Path().c_str());
     fs::create_directories(a_.Path() / "clock");
     fs::create_directories(b_.Path() / "clock");
   }
-  void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved_); }
   QString A() const { return QString::fromStdString((a_.Path() / "clock").string()); }
   QString B() const { return QString::fromStdString((b_.Path() / "clock").string()); }
+  // Where clocks go without a runtime folder.
+  fs::path Private() const { return tmp_.Path() / ("zuno-" + std::to_string(::getuid())); }
+  static fs::path Parent(const QString& path) { return fs::path(path.toStdString()).parent_path(); }
 
-  QByteArray saved_;
-  test::TempDir runtime_, a_, b_;
+  // Declared first: what the tests set is undone after the folders are gone.
+  ScopedEnv savedRuntime_{"XDG_RUNTIME_DIR"}, savedTmp_{"TMPDIR"};
+  test::TempDir runtime_, tmp_, a_, b_;
+};
+
+// folder_lock_holder (the arguments after its name) in a process of its
+// own, killed at the end of the test if it still runs.
+class Holder {
+ public:
+  explicit Holder(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> strings{ZUNO_LOCK_HOLDER};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, ZUNO_LOCK_HOLDER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    // Ready once it prints where it listens.
+    pollfd p{out[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && ::poll(&p, 1, 20000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') firstLine_ += c;
+    ::close(out[0]);
+  }
+  ~Holder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The socket path once it holds the folder; or "skip: " and why.
+  const std::string& firstLine() const { return firstLine_; }
+  // Waits for its end and returns how it ended.
+  int Wait() {
+    int status = 0;
+    if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_) pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string firstLine_;
 };
 
 TEST_F(FolderLockTest, ALaterStartOnTheSameFolderRaisesTheRunningClock) {
@@ -171,6 +267,43 @@ TEST_F(FolderLockTest, TheSameFolderByAnotherNameIsTheSameFolder) {
   EXPECT_TRUE(RaiseFromAnotherStart(viaLink + "/", 5000));
   EXPECT_TRUE(RaiseFromAnotherStart(A() + "/../clock", 5000));
   EXPECT_EQ(raised, 2);
+}
+
+TEST_F(FolderLockTest, TwoClocksOnAFolderAndOnALinkToItAreOne) {
+  fs::create_symlink(a_.Path() / "clock", b_.Path() / "link");
+  FolderLock first(A()), second(QString::fromStdString((b_.Path() / "link").string()));
+  EXPECT_TRUE(first.Acquire(nullptr));
+  EXPECT_FALSE(second.Acquire(nullptr));
+  EXPECT_EQ(first.socketPath(), second.socketPath());
+}
+
+// The clock keeps its folder when the folder is renamed under it.
+TEST_F(FolderLockTest, AFolderMovedWhileItsClockRunsIsStillItsFolder) {
+  FolderLock first(A());
+  int raised = 0;
+  ASSERT_TRUE(first.Acquire(Raises(&raised)));
+  fs::rename(a_.Path() / "clock", a_.Path() / "moved");
+  const QString moved = QString::fromStdString((a_.Path() / "moved").string());
+  EXPECT_FALSE(FolderLock(moved).Acquire(nullptr));
+  EXPECT_TRUE(RaiseFromAnotherStart(moved, 5000));
+  EXPECT_EQ(raised, 1);
+}
+
+// A bind mount shows the folder under another canonical path. The clock
+// that holds it that way runs in a process of its own, where the mount is.
+TEST_F(FolderLockTest, AFolderSeenThroughABindMountIsTheSameFolder) {
+  fs::create_directories(b_.Path() / "bound");
+  const std::string bound = (b_.Path() / "bound").string();
+  Holder holder({"--bind", A().toStdString(), bound});
+  ASSERT_TRUE(holder.started());
+  if (holder.firstLine().rfind("skip: ", 0) == 0) {
+    holder.Wait();
+    GTEST_SKIP() << holder.firstLine().substr(6);
+  }
+  FolderLock later(A());
+  EXPECT_EQ(holder.firstLine(), later.socketPath().toStdString());
+  EXPECT_FALSE(later.Acquire(nullptr)) << "a second clock would run on the folder";
+  EXPECT_TRUE(later.RaiseRunningClock(5000)) << "the clock behind the bind mount did not answer";
 }
 
 TEST_F(FolderLockTest, ClocksOnDifferentFoldersRunSideBySide) {
@@ -344,38 +477,18 @@ TEST_F(FolderLockTest, AClockThatDoesNotAnswerIsReportedInTime) {
 }
 
 TEST_F(FolderLockTest, AClockThatWasKilledDoesNotStopTheNextOne) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string folder = A().toStdString();
-  char* args[] = {const_cast<char*>(ZUNO_LOCK_HOLDER), const_cast<char*>(folder.c_str()), nullptr};
-  pid_t holder = -1;
-  const int spawned = ::posix_spawn(&holder, ZUNO_LOCK_HOLDER, &actions, nullptr, args, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ASSERT_EQ(spawned, 0);
-
-  // Ready once it prints where it listens.
-  std::string listening;
-  pollfd p{out[0], POLLIN, 0};
-  char c = 0;
-  while (::poll(&p, 1, 20000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') listening += c;
-  ::close(out[0]);
+  Holder holder({A().toStdString()});
+  ASSERT_TRUE(holder.started());
   FolderLock later(A());
-  EXPECT_EQ(listening, later.socketPath().toStdString());
+  EXPECT_EQ(holder.firstLine(), later.socketPath().toStdString());
   ASSERT_FALSE(later.Acquire(nullptr));
   EXPECT_TRUE(later.RaiseRunningClock(5000)) << "the clock in the other process did not answer";
   const Answer spoken = later.Ask(request::kSpeak, 5000);
   EXPECT_EQ(spoken.outcome, Outcome::Answered);
   EXPECT_EQ(spoken.text, request::kSpoken);
 
-  ASSERT_EQ(::kill(holder, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(::kill(holder.pid(), SIGKILL), 0);
+  ASSERT_TRUE(WIFSIGNALED(holder.Wait()));
   // The killed clock left its socket file behind.
   ASSERT_TRUE(fs::exists(fs::symlink_status(later.socketPath().toStdString())));
 
@@ -455,40 +568,32 @@ INSTANTIATE_TEST_SUITE_P(
 struct RuntimePath {
   const char* name;
   int socketPathLength;
-  bool guarded;
+  bool inRuntimeFolder;  // else in the user's private one
 };
 
 void PrintTo(const RuntimePath& path, std::ostream* os) { *os << path.name; }
 
 class RuntimePathTest : public FolderLockTest, public ::testing::WithParamInterface<RuntimePath> {};
 
-TEST_P(RuntimePathTest, ALongRuntimeFolderEitherWorksOrLeavesClocksUnguarded) {
+TEST_P(RuntimePathTest, ALongRuntimeFolderStillGivesTheFolderOneClock) {
   const RuntimePath& want = GetParam();
   const int shortest = int(FolderLock(A()).socketPath().toLocal8Bit().size());
   const int pad = want.socketPathLength - shortest - 1;
   if (pad < 1 || pad > 255) GTEST_SKIP() << "the temporary folder's path is too long for this case";
   const fs::path runtime = runtime_.Path() / std::string(std::size_t(pad), 'r');
   fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   qputenv("XDG_RUNTIME_DIR", runtime.c_str());
 
   FolderLock first(A());
-  ASSERT_EQ(first.socketPath().toLocal8Bit().size(), want.socketPathLength);
+  EXPECT_EQ(Parent(first.socketPath()), want.inRuntimeFolder ? runtime : Private());
+  EXPECT_LT(first.socketPath().toLocal8Bit().size(), qsizetype(sizeof(sockaddr_un::sun_path)));
   int raised = 0;
   ASSERT_TRUE(first.Acquire(Raises(&raised)));
-  if (want.guarded) {
-    EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
-    EXPECT_EQ(raised, 1);
-    return;
-  }
-  // Both run, and nothing is left behind that would stop a later clock.
-  FolderLock second(A());
-  EXPECT_TRUE(second.Acquire(nullptr));
-  EXPECT_TRUE(fs::is_empty(runtime));
-  // A later start asking anyway gives up at once rather than at its deadline.
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(second.RaiseRunningClock(10000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(raised, 0);
+  EXPECT_FALSE(FolderLock(A()).Acquire(nullptr));
+  EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(fs::is_empty(runtime), !want.inRuntimeFolder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RuntimePathTest,
@@ -496,6 +601,164 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RuntimePathTest,
                                            RuntimePath{"OneTooLong", 108, false},
                                            RuntimePath{"FarTooLong", 300, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A runtime folder no clock can use, as the environment gives it.
+struct UnusableRuntime {
+  const char* name;
+  // Sets XDG_RUNTIME_DIR (or not), given a scratch folder of the test's.
+  void (*arrange)(const fs::path& scratch);
+};
+
+void PrintTo(const UnusableRuntime& r, std::ostream* os) { *os << r.name; }
+
+const UnusableRuntime kUnusableRuntimes[] = {
+    {"Unset", [](const fs::path&) { qunsetenv("XDG_RUNTIME_DIR"); }},
+    {"Empty", [](const fs::path&) { qputenv("XDG_RUNTIME_DIR", ""); }},
+    {"Missing", [](const fs::path& d) { qputenv("XDG_RUNTIME_DIR", (d / "gone").c_str()); }},
+    {"NotAFolder",
+     [](const fs::path& d) {
+       std::ofstream(d / "file") << "x";
+       qputenv("XDG_RUNTIME_DIR", (d / "file").c_str());
+     }},
+    {"Relative", [](const fs::path&) { qputenv("XDG_RUNTIME_DIR", "run"); }},
+    {"OpenToEveryone",
+     [](const fs::path& d) {
+       fs::create_directory(d / "open");
+       fs::permissions(d / "open", fs::perms::all, fs::perm_options::replace);
+       qputenv("XDG_RUNTIME_DIR", (d / "open").c_str());
+     }},
+};
+
+class UnusableRuntimeTest : public FolderLockTest, public ::testing::WithParamInterface<UnusableRuntime> {};
+
+TEST_P(UnusableRuntimeTest, TheUsersPrivateFolderHoldsTheOneLock) {
+  GetParam().arrange(runtime_.Path());
+  FolderLock first(A());
+  EXPECT_EQ(Parent(first.lockPath()), Private());
+  EXPECT_EQ(Parent(first.socketPath()), Private());
+  int raised = 0;
+  ASSERT_TRUE(first.Acquire(Raises(&raised)));
+  EXPECT_FALSE(FolderLock(A()).Acquire(nullptr)) << "a second clock would run on the folder";
+  EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
+  EXPECT_EQ(raised, 1);
+  // Made for the user alone.
+  struct stat st {};
+  ASSERT_EQ(::lstat(Private().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runtimes, UnusableRuntimeTest, ::testing::ValuesIn(kUnusableRuntimes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FolderLockTest, APrivateFolderMadeWithATightUmaskIsStillUsable) {
+  qunsetenv("XDG_RUNTIME_DIR");
+  const mode_t was = ::umask(0277);
+  FolderLock first(A());
+  ::umask(was);
+  EXPECT_EQ(Parent(first.lockPath()), Private());
+  ASSERT_TRUE(first.Acquire(nullptr));
+  EXPECT_FALSE(FolderLock(A()).Acquire(nullptr));
+}
+
+// What lies where the private folder would be, when it is not one the
+// user alone controls.
+struct UnsafePrivate {
+  const char* name;
+  // Puts it at `at`, given a scratch folder; false to skip, with why.
+  bool (*arrange)(const fs::path& at, const fs::path& scratch, std::string* why);
+};
+
+void PrintTo(const UnsafePrivate& u, std::ostream* os) { *os << u.name; }
+
+const UnsafePrivate kUnsafePrivates[] = {
+    {"ALinkToTheUsersOwnFolder",
+     [](const fs::path& at, const fs::path& scratch, std::string*) {
+       fs::create_directory(scratch / "elsewhere");
+       fs::permissions(scratch / "elsewhere", fs::perms::owner_all, fs::perm_options::replace);
+       fs::create_directory_symlink(scratch / "elsewhere", at);
+       return true;
+     }},
+    {"AnotherUsersFolder",
+     [](const fs::path& at, const fs::path&, std::string* why) {
+       fs::create_directory(at);
+       fs::permissions(at, fs::perms::owner_all, fs::perm_options::replace);
+       const uid_t other = ::getuid() == 0 ? 65534 : 0;
+       if (::chown(at.c_str(), other, ::getgid()) == 0) return true;
+       *why = "only root can give a folder to another user here";
+       return false;
+     }},
+    {"OpenToOthers",
+     [](const fs::path& at, const fs::path&, std::string*) {
+       fs::create_directory(at);
+       fs::permissions(at, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec,
+                       fs::perm_options::replace);
+       return true;
+     }},
+    {"AFile",
+     [](const fs::path& at, const fs::path&, std::string*) {
+       std::ofstream(at) << "x";
+       return true;
+     }},
+};
+
+class UnsafePrivateTest : public FolderLockTest, public ::testing::WithParamInterface<UnsafePrivate> {};
+
+// Nowhere safe for a lock: the clock runs, unguarded, and says so.
+TEST_P(UnsafePrivateTest, IsNotUsedAndClocksRunUnguarded) {
+  qunsetenv("XDG_RUNTIME_DIR");
+  std::string why;
+  if (!GetParam().arrange(Private(), runtime_.Path(), &why)) GTEST_SKIP() << why;
+  Warnings warnings;
+  FolderLock first(A()), second(A());
+  EXPECT_EQ(first.lockPath(), "");
+  EXPECT_EQ(first.socketPath(), "");
+  EXPECT_TRUE(first.Acquire(nullptr));
+  EXPECT_TRUE(second.Acquire(nullptr));
+  ASSERT_EQ(warnings.lines().size(), 2u);
+  EXPECT_NE(warnings.lines()[0].find(Private().string()), std::string::npos) << warnings.lines()[0];
+  EXPECT_NE(warnings.lines()[0].find("will not be stopped"), std::string::npos) << warnings.lines()[0];
+  // Nothing was made in it, through it or in its place.
+  if (fs::is_directory(runtime_.Path() / "elsewhere")) {
+    EXPECT_TRUE(fs::is_empty(runtime_.Path() / "elsewhere"));
+  }
+  if (fs::is_directory(fs::symlink_status(Private()))) {
+    EXPECT_TRUE(fs::is_empty(Private()));
+  }
+  // A start that asks finds no clock and speaks itself, at once.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(FolderLock(A()).Ask(request::kSpeak, 10000).outcome, Outcome::NoClock);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnsafePrivateTest, ::testing::ValuesIn(kUnsafePrivates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A runtime folder too long for a socket address, and a temporary folder
+// too long for one as well: nowhere for the lock, so clocks run unguarded.
+TEST_F(FolderLockTest, WithNoShortEnoughPlaceClocksRunUnguarded) {
+  const fs::path runtime = runtime_.Path() / std::string(120, 'r');
+  const fs::path tmp = tmp_.Path() / std::string(120, 't');
+  fs::create_directory(runtime);
+  fs::create_directory(tmp);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  qputenv("XDG_RUNTIME_DIR", runtime.c_str());
+  qputenv("TMPDIR", tmp.c_str());
+  Warnings warnings;
+  FolderLock first(A()), second(A());
+  EXPECT_TRUE(first.Acquire(nullptr));
+  EXPECT_TRUE(second.Acquire(nullptr));
+  EXPECT_EQ(warnings.lines().size(), 2u);
+  // Nothing is left behind that would stop a later clock.
+  EXPECT_TRUE(fs::is_empty(runtime));
+  EXPECT_TRUE(fs::is_empty(tmp));
+  // A later start asking anyway gives up at once rather than at its deadline.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(second.RaiseRunningClock(10000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
 
 }  // namespace
 }  // namespace zuno::launch
