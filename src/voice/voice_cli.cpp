@@ -141,13 +141,36 @@ int Check(const Args& a, std::ostream& out) {
   return r.Complete() ? kExitOk : kExitFailed;
 }
 
-// Whether `file` would land in `folder` itself (not below it), however
-// either is spelled: relative, through links, or "dir/../dir".
-bool IsInside(const fs::path& file, const fs::path& folder) {
+// Whether `p` names an entry of `folder` itself (not below it), however
+// either is spelled: relative, through linked folders, or "dir/../dir".
+bool NamesEntryOf(const fs::path& p, const fs::path& folder) {
   std::error_code ec;
-  const fs::path parent = fs::absolute(file, ec).parent_path();
+  const fs::path parent = fs::absolute(p, ec).parent_path();
   if (ec) return false;
   return fs::equivalent(parent, folder, ec) && !ec;
+}
+
+// Where writing `file` would touch `folder`, the folder a say reads: the
+// folder's entry it would land on, or none when it is elsewhere. Paths are not
+// enough: the file may be a symbolic link into the folder (to a clip, or to a
+// name not there yet), or a clip under another name (a hard link).
+std::optional<fs::path> LandsInFolder(const fs::path& file, const fs::path& folder) {
+  std::error_code ec;
+  fs::path p = file;
+  for (int hops = 0; hops <= 40; ++hops) {  // the kernel's own limit for a path
+    if (NamesEntryOf(p, folder)) return p;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    // A relative link is relative to the folder that holds it.
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  // The same file as one of the folder's: same device and inode, through
+  // any links on either side.
+  if (!fs::exists(file, ec)) return std::nullopt;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (std::error_code same; fs::equivalent(file, entry.path(), same) && !same) return entry.path();
+  return std::nullopt;
 }
 
 int Say(const Args& a, std::ostream& out, std::ostream& err, const PlayerFactory& makePlayer) {
@@ -161,9 +184,13 @@ int Say(const Args& a, std::ostream& out, std::ostream& err, const PlayerFactory
   const fs::path folder = a.positional[0];
   const auto clips = SpokenClipFiles(folder, type, hour, minute);
   const auto output = a.Get("--output");
-  if (output && IsInside(*output, folder))
-    throw VoiceError("will not write " + *output + " into the voice folder " + folder.string() +
-                     " it reads; give a file elsewhere");
+  if (output) {
+    if (const auto entry = LandsInFolder(*output, folder)) {
+      const std::string how = *entry == fs::path(*output) ? "" : " (through a link it is " + entry->string() + ")";
+      throw VoiceError("will not write " + *output + " into the voice folder " + folder.string() + " it reads" +
+                       how + "; give a file elsewhere");
+    }
+  }
   out << time << ":";
   for (const auto& c : clips) out << " " << c.filename().string();
   out << "\n";

@@ -62,7 +62,8 @@ std::vector<std::filesystem::path> SpokenClipFiles(const std::filesystem::path& 
 
 // Joins the clips' samples into one WAV file; a clip that is missing or
 // cannot be decoded is skipped with a warning on `err`. Throws VoiceError
-// when none is left or their formats differ. Returns the clips joined.
+// when none is left or their formats differ. `out` is replaced by a new
+// file, not written through (see WriteClip). Returns the clips joined.
 int WriteJoined(const std::vector<std::filesystem::path>& clips, const std::filesystem::path& out,
                 std::ostream& err);
 

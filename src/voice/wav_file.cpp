@@ -81,8 +81,9 @@ class Reader {
   SF_INFO info_{};
 };
 
+// Writes to the file open on fd, or when fd < 0 opens path itself.
 template <class Write>
-bool WriteWav(const std::string& path, int format, int rate, int channels, Write write, std::string& error) {
+bool WriteWav(const std::string& path, int fd, int format, int rate, int channels, Write write, std::string& error) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -91,7 +92,7 @@ bool WriteWav(const std::string& path, int format, int rate, int channels, Write
     error = "WAV cannot hold this format";
     return false;
   }
-  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  SNDFILE* sf = fd >= 0 ? sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE) : sf_open(path.c_str(), SFM_WRITE, &info);
   if (!sf) {
     error = sf_strerror(nullptr);
     return false;
@@ -103,6 +104,53 @@ bool WriteWav(const std::string& path, int format, int rate, int channels, Write
     error = "cannot finish the file";
     return false;
   }
+  return ok;
+}
+
+// Fills a new file beside path, then renames it over path. The rename
+// replaces the name, never the file behind it: a symbolic link there is
+// replaced by the new file and what it led to is left alone, a hard link
+// leaves the file's other names as they were, and a write that fails leaves
+// an old file whole. A file there that this process may not write is left
+// alone; its mode passes to the new one.
+template <class Fill>
+bool ReplaceFile(const std::string& path, Fill fill, std::string& error) {
+  struct stat old {};
+  const bool replacing = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && ::access(path.c_str(), W_OK) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + "." +
+                           std::to_string(::getpid()) + "-";
+  std::string temp;
+  int fd = -1;
+  for (int n = 0; fd < 0 && n < 100; ++n) {
+    temp = folder + base + std::to_string(n) + ".part";
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (replacing) ::fchmod(fd, old.st_mode & 0777);  // at worst the new file keeps the umask's mode
+  bool ok = fill(fd, error);
+  if (ok && ::fsync(fd) != 0) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
   return ok;
 }
 
@@ -126,15 +174,21 @@ bool WriteClip(const std::string& path, const ClipSamples& clip, std::string& er
   probe.format = format;
   if (!sf_format_check(&probe)) format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   const sf_count_t frames = clip.Frames();
-  return WriteWav(
-      path, format, clip.format.rate, clip.format.channels,
-      [&](SNDFILE* sf) { return sf_writef_int(sf, clip.samples.data(), frames) == frames; }, error);
+  auto write = [&](SNDFILE* sf) { return sf_writef_int(sf, clip.samples.data(), frames) == frames; };
+  // A device or a pipe (/dev/null, a FIFO) holds no clip and cannot be
+  // renamed over: it is written as it is.
+  if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return WriteWav(path, -1, format, clip.format.rate, clip.format.channels, write, error);
+  auto fill = [&](int fd, std::string& e) {
+    return WriteWav(path, fd, format, clip.format.rate, clip.format.channels, write, e);
+  };
+  return ReplaceFile(path, fill, error);
 }
 
 bool WriteMono16(const std::string& path, const std::vector<float>& samples, int rate, std::string& error) {
   const auto n = static_cast<sf_count_t>(samples.size());
   return WriteWav(
-      path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1,
+      path, -1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1,
       [&](SNDFILE* sf) { return sf_writef_float(sf, samples.data(), n) == n; }, error);
 }
 

@@ -26,7 +26,9 @@ struct ClipSamples {
 bool ReadClip(const std::string& path, ClipSamples& clip, std::string& error);
 
 // Writes `clip` as WAV: in the subtype of clip.format.format when WAV can
-// hold it, else 16-bit PCM.
+// hold it, else 16-bit PCM. The file is written beside path and renamed over
+// it, so a link at path is replaced, never written through, and a failure
+// leaves an old file as it was; a device or a pipe is written as it is.
 bool WriteClip(const std::string& path, const ClipSamples& clip, std::string& error);
 // Writes mono samples in [-1, 1] as 16-bit PCM WAV, clipping what lies outside.
 bool WriteMono16(const std::string& path, const std::vector<float>& samples, int rate, std::string& error);

@@ -16,6 +16,11 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(Cli, HelpGoesToStdout) {
   for (auto args : {std::vector<std::string>{"--help"}, {"-h"}, {"say", "--help"}}) {
     const ToolRun run = RunTool(args);
@@ -136,6 +141,27 @@ TEST(Program, MakeCheckAndSay) {
   const Pcm five = ReadPcm(fs::path(folder) / "05m.wav").samples;
   expected.insert(expected.end(), five.begin(), five.end());
   EXPECT_EQ(ReadPcm(out).samples, expected);
+}
+
+// A user who links a recording into another folder and writes there gets
+// told, on stderr, and keeps the recording.
+TEST(Program, SayRefusesToOverwriteAClipThroughALink) {
+  TempDir dir;
+  const fs::path v = dir.Path() / "v";
+  MakeUpFolder(v, "En");
+  fs::create_directory(dir.Path() / "mine");
+  fs::create_hard_link(v / "08h.wav", dir.Path() / "mine" / "hard.wav");
+  fs::create_symlink(v / "08h.wav", dir.Path() / "mine" / "sym.wav");
+  const std::string clip = ReadBytes(v / "08h.wav");
+  for (const char* name : {"hard.wav", "sym.wav"}) {
+    const std::string out = (dir.Path() / "mine" / name).string();
+    const ToolRun run = RunProgram({"say", v.string(), "--type", "En", "8:35", "-o", out}, dir);
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_TRUE(Has(run.err, "zuno-voice: will not write " + out + " into the voice folder " + v.string() +
+                                 " it reads (through a link it is " + (v / "08h.wav").string() + ")"))
+        << run.err;
+    EXPECT_EQ(ReadBytes(v / "08h.wav"), clip) << name;
+  }
 }
 
 // The real player with no sound server to reach: the tool a user runs to

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "voice/voice_commands.h"
 #include "voice_fixture.h"
 
@@ -163,6 +169,120 @@ TEST(Say, OutputIntoTheFolderItReadsIsRefused) {
   // Below it, in a folder of its own, is elsewhere.
   fs::create_directory(v / "out");
   EXPECT_EQ(RunTool({"say", v.string(), "--type", "En", "8:35", "-o", (v / "out" / "x.wav").string()}).status, 0);
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A path names the file, not the file itself: -o that is one of the folder's
+// clips under another name, or that leads into the folder, is refused too,
+// and the clip keeps every byte.
+TEST(Say, OutputThatLinksIntoTheFolderIsRefused) {
+  struct Case {
+    const char* name;
+    // Makes the output in `elsewhere`, given the folder `v`.
+    std::function<fs::path(const fs::path& v, const fs::path& elsewhere)> make;
+  };
+  const Case cases[] = {
+      {"a hard link to a clip",
+       [](const fs::path& v, const fs::path& e) {
+         fs::create_hard_link(v / "08h.wav", e / "out.wav");
+         return e / "out.wav";
+       }},
+      {"a symbolic link to a clip",
+       [](const fs::path& v, const fs::path& e) {
+         fs::create_symlink(v / "08h.wav", e / "out.wav");
+         return e / "out.wav";
+       }},
+      {"a relative link to a clip, through another link",
+       [](const fs::path& v, const fs::path& e) {
+         fs::create_symlink(fs::relative(v / "30.wav", e), e / "step.wav");
+         fs::create_symlink("step.wav", e / "out.wav");
+         return e / "out.wav";
+       }},
+      {"a link to a name not yet in the folder",
+       [](const fs::path& v, const fs::path& e) {
+         fs::create_symlink(v / "new.wav", e / "out.wav");
+         return e / "out.wav";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path v = dir.Path() / "v", elsewhere = dir.Path() / "elsewhere";
+    MakeUpFolder(v, "En");
+    fs::create_directory(elsewhere);
+    const fs::path out = c.make(v, elsewhere);
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(v)) before[e.path().filename().string()] = Bytes(e.path());
+    const ToolRun run = RunTool({"say", v.string(), "--type", "En", "8:35", "-o", out.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("will not write " + out.string() + " into the voice folder " + v.string()),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "") << "refused before anything is done";
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::directory_iterator(v)) after[e.path().filename().string()] = Bytes(e.path());
+    EXPECT_EQ(after, before) << "every clip as it was, and nothing new";
+  }
+}
+
+// Writing replaces the output's name with a new file: a link there is
+// never written through, wherever it leads, and the file it led to keeps
+// its bytes.
+TEST(Say, OutputReplacesALinkInsteadOfWritingThroughIt) {
+  TempDir dir;
+  const fs::path v = dir.Path() / "v", elsewhere = dir.Path() / "elsewhere";
+  MakeUpFolder(v, "En");
+  fs::create_directory(elsewhere);
+  const std::string kept = "not a clip, and not to be overwritten";
+  std::ofstream(elsewhere / "target.wav", std::ios::binary) << kept;
+  fs::create_symlink(elsewhere / "target.wav", elsewhere / "sym.wav");
+  std::ofstream(elsewhere / "hard.wav", std::ios::binary) << kept;
+  fs::create_hard_link(elsewhere / "hard.wav", elsewhere / "other-name.wav");
+  for (const char* name : {"sym.wav", "hard.wav"}) {
+    SCOPED_TRACE(name);
+    const ToolRun run = RunTool({"say", v.string(), "--type", "En", "8:35", "-o", (elsewhere / name).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::is_symlink(elsewhere / name));
+    EXPECT_EQ(ReadPcm(elsewhere / name).samples, Joined(v, {"08h.wav", "30.wav", "05m.wav"}));
+  }
+  EXPECT_EQ(Bytes(elsewhere / "target.wav"), kept);
+  EXPECT_EQ(Bytes(elsewhere / "other-name.wav"), kept);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(elsewhere)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"target.wav", "sym.wav", "hard.wav", "other-name.wav"}))
+      << "no temporary left beside them";
+}
+
+// The same holds below the guard, should a link appear between the check
+// and the write: the clip behind it is not touched.
+TEST(Say, WritingJoinedClipsNeverWritesThroughALink) {
+  TempDir dir;
+  const fs::path v = dir.Path() / "v";
+  MakeUpFolder(v, "En");
+  fs::create_symlink(v / "08h.wav", dir.Path() / "sym.wav");
+  fs::create_hard_link(v / "30.wav", dir.Path() / "hard.wav");
+  const std::string clip08 = Bytes(v / "08h.wav"), clip30 = Bytes(v / "30.wav");
+  std::ostringstream err;
+  const std::vector<fs::path> clips = {v / "05m.wav", v / "20.wav"};
+  EXPECT_EQ(WriteJoined(clips, dir.Path() / "sym.wav", err), 2);
+  EXPECT_EQ(WriteJoined(clips, dir.Path() / "hard.wav", err), 2);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Bytes(v / "08h.wav"), clip08);
+  EXPECT_EQ(Bytes(v / "30.wav"), clip30);
+  EXPECT_EQ(ReadPcm(dir.Path() / "sym.wav").samples, Joined(v, {"05m.wav", "20.wav"}));
+}
+
+// What cannot be renamed over, and holds no clip, is still written to.
+TEST(Say, OutputToADeviceIsWrittenAsBefore) {
+  TempDir dir;
+  MakeUpFolder(dir.Path(), "En");
+  const ToolRun run = RunTool({"say", dir.Path().string(), "--type", "En", "8:35", "-o", "/dev/null"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 }  // namespace
