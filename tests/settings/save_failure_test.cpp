@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,6 +81,24 @@ TEST(SettingsSaveFailure, ReadOnlyFolder) {
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     ExpectFailedSaveKeepsTheOldFile(dir.Path().string(), "read-only");
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+  }
+}
+
+// A file whose mode lets no one write it, in a folder that may be written:
+// whoever saves, root included (as the tests may run), it is read-only.
+TEST(SettingsSaveFailure, ReadOnlyFileWhoeverSaves) {
+  for (const mode_t mode : {0444, 0400, 0440, 0404, 0555}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    dir.Write("zuno01.ini", kOld);
+    ASSERT_EQ(::chmod(dir.File("zuno01.ini").c_str(), mode), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.File("zuno01.ini").c_str(), &before), 0);
+    ExpectFailedSaveKeepsTheOldFile(dir.Path().string(), "The file is read-only.");
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.File("zuno01.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
   }
 }
 

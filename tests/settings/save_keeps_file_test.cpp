@@ -370,16 +370,64 @@ TEST(SettingsSaveKeepsTheFile, AnotherUsersFile) {
          EXPECT_EQ(now.st_gid, UserIds().gid);
          EXPECT_EQ(Mode(now), Mode(before));
        }},
-      // Root may write any file; the mode it was given still stands afterwards.
-      {"root writes a 0444 file and it stays 0444",
+      // Root may write any file, but a file no one may write was made
+      // read-only on purpose: root is told so, as the user would be.
+      {"root does not replace the user's 0444 file",
        Who::kRoot,
        [](Sandbox& b) {
          b.Folder("home", 0755);
          b.File(kFile, kOld, 0444);
        },
+       false,
+       {"read-only", "The file keeps the settings it had."},
+       [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); }},
+      {"root does not replace its own 0400 file",
+       Who::kRoot,
+       [](Sandbox& b) {
+         b.Folder("home", 0755);
+         b.File(kFile, kOld, 0400, Owner::kOther);
+       },
+       false,
+       {"read-only"},
+       [](const Sandbox& b, const struct stat& before) { ExpectSameFile(b, kFile, before); }},
+      {"root does not write through a link to a 0444 file",
+       Who::kRoot,
+       [](Sandbox& b) {
+         b.Folder("home", 0755);
+         b.Folder("dotfiles", 0755);
+         b.File("dotfiles/zuno01.ini", kOld, 0444);
+         b.Link(kFile, "../dotfiles/zuno01.ini");
+       },
+       false,
+       {"read-only", "a link to"},
+       [](const Sandbox& b, const struct stat&) {
+         ExpectLink(b, kFile, "../dotfiles/zuno01.ini");
+         EXPECT_EQ(b.Read("dotfiles/zuno01.ini"), kOld);
+       }},
+      {"root does not rewrite a hard-linked 0444 file in place",
+       Who::kRoot,
+       [](Sandbox& b) {
+         b.Folder("home", 0755);
+         b.File(kFile, kOld, 0444);
+         fs::create_hard_link(b.Path(kFile), b.Path("home/backup.ini"));
+       },
+       false,
+       {"read-only"},
+       [](const Sandbox& b, const struct stat& before) {
+         ExpectSameFile(b, kFile, before);
+         EXPECT_EQ(b.Read("home/backup.ini"), kOld);
+       }},
+      // Some class may write it: to root that is a writable file, whose
+      // mode still stands afterwards.
+      {"root writes a file only its group may write and it stays 0464",
+       Who::kRoot,
+       [](Sandbox& b) {
+         b.Folder("home", 0755);
+         b.File(kFile, kOld, 0464);
+       },
        true,
        {},
-       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0444u); }},
+       [](const Sandbox& b, const struct stat&) { EXPECT_EQ(Mode(b.Stat(kFile)), 0464u); }},
   };
   for (const SaveCase& c : cases) RunSaveCase(c);
 }

@@ -235,6 +235,57 @@ TEST(SettingsLoad, MissingOrUnreadableFileLeavesTheStartUpState) {
   }
 }
 
+// Some editors begin a UTF-8 file with a byte-order mark. It is no part of
+// the first key; saving keeps what the file had, with or without the mark.
+TEST(SettingsFile, AByteOrderMarkIsSkippedAndKept) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string file = WrittenFile("Analog", "15min", "English", "oN", "07:30");
+  for (const std::string& mark : {std::string(), bom}) {
+    SCOPED_TRACE(mark.empty() ? "without a mark" : "with a mark");
+    Harness h;
+    h.StartWith(mark + file);
+    EXPECT_TRUE(h.frm.Picture1.Visible()) << "the first key counts";
+    EXPECT_TRUE(h.frm.mnuAnalog.Checked());
+    EXPECT_EQ(h.frm.announceMinutes, 15);
+    EXPECT_EQ(h.frm.lblAlarmTime.Caption(), "alarm 07:30");
+    EXPECT_EQ(SettingsText(h.z), file);
+    ASSERT_TRUE(SaveSettings(h.z));
+    EXPECT_EQ(h.SavedSettings(), mark + file) << "byte for byte";
+  }
+  // A short file whose only pair follows the mark.
+  Harness shortFile;
+  shortFile.StartWith(bom + "*TimeInterval\n30min\n");
+  EXPECT_EQ(shortFile.frm.announceMinutes, 30);
+  ASSERT_TRUE(SaveSettings(shortFile.z));
+  const std::string saved = shortFile.SavedSettings();
+  EXPECT_EQ(saved.substr(0, 3), bom);
+  EXPECT_EQ(SplitLines(saved.substr(3))[3], "30min");
+  // Only at the start is it a mark; further on it belongs to the line.
+  Harness later;
+  later.StartWith("*ClockType\r\nAnalog\r\n" + bom + "*TimeInterval\r\n30min\r\n");
+  EXPECT_TRUE(later.frm.mnuAnalog.Checked());
+  EXPECT_EQ(later.frm.announceMinutes, -1);
+  ASSERT_TRUE(SaveSettings(later.z));
+  EXPECT_EQ(later.SavedSettings().substr(0, 10), "*ClockType");
+}
+
+// The mark is the file's, wherever a link leads; a new file has none.
+TEST(SettingsSave, AByteOrderMarkIsKeptThroughALinkAndNotAdded) {
+  const std::string bom = "\xEF\xBB\xBF";
+  Harness linked;
+  linked.dir.Write("real.ini", bom + "*ClockType\r\nAnalog\r\n");
+  std::filesystem::create_symlink("real.ini", linked.dir.File("zuno01.ini"));
+  linked.Start();
+  EXPECT_TRUE(linked.frm.mnuAnalog.Checked());
+  ASSERT_TRUE(SaveSettings(linked.z));
+  EXPECT_TRUE(std::filesystem::is_symlink(linked.dir.File("zuno01.ini")));
+  EXPECT_EQ(linked.dir.Read("real.ini"), bom + SettingsText(linked.z));
+  Harness fresh;
+  fresh.Start();
+  ASSERT_TRUE(SaveSettings(fresh.z));
+  EXPECT_EQ(fresh.SavedSettings(), SettingsText(fresh.z));
+}
+
 TEST(SettingsSave, AHandMadeFileSavesAsTheStateTheLoaderBuilt) {
   Harness h;
   h.StartWith(

@@ -24,8 +24,13 @@ void LoadSettings(Zuno& z);
 // The complete lines among the first kSettingsReadLimit bytes of a regular
 // file; false (and no bytes) if there is no such file to read.
 bool ReadSettingsPrefix(const std::string& path, std::string& bytes);
-// Applies the pairs of a whole file's bytes.
+// The UTF-8 byte-order mark some editors write at the start of a file.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Applies the pairs of a whole file's bytes; a byte-order mark before them
+// is skipped.
 void LoadSettingsText(Zuno& z, std::string_view bytes);
+// Whether the regular file at path begins with kUtf8Bom.
+bool StartsWithByteOrderMark(const std::string& path);
 void ApplySetting(Zuno& z, const std::string& head, const std::string& value, const std::string& tail);
 
 // The lines of a file, each ended by CR LF, LF or a lone CR.
@@ -35,7 +40,8 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 std::string SettingsText(Zuno& z);
 // File > "Save Setting". Writes through WriteUserFile, so a failure leaves
 // the old file and the user's choices for it stand; a failure is reported
-// in a box naming the file and the reason. True on success.
+// in a box naming the file and the reason. A file that began with a
+// byte-order mark keeps it. True on success.
 bool SaveSettings(Zuno& z);
 
 }  // namespace zuno

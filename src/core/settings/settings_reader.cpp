@@ -93,8 +93,10 @@ void ApplySetting(Zuno& z, const std::string& head, const std::string& value, co
 }
 
 void LoadSettingsText(Zuno& z, std::string_view bytes) {
-  // Walks the bytes in place: only the pair being applied is copied.
-  std::size_t pos = 0;
+  // Walks the bytes in place: only the pair being applied is copied. A
+  // byte-order mark, which some editors put before the first key, is no
+  // part of it.
+  std::size_t pos = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
   for (std::string_view line; NextLine(bytes, pos, line);) {
     if (line.empty() || line[0] != '*') continue;
     std::string_view value;
@@ -145,6 +147,18 @@ bool ReadSettingsPrefix(const std::string& path, std::string& bytes) {
     bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
   }
   return true;
+}
+
+bool StartsWithByteOrderMark(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  char head[3] = {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool marked = regular && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+                      std::string_view(head, sizeof head) == kUtf8Bom;
+  ::close(fd);
+  return marked;
 }
 
 void LoadSettings(Zuno& z) {

@@ -51,7 +51,9 @@ std::string SettingsText(Zuno& z) {
 }
 
 bool SaveSettings(Zuno& z) {
-  const FileWrite written = WriteUserFile(z.settingsFile, SettingsText(z));
+  // The mark is the user's editor's choice; files without one stay without.
+  const std::string mark = StartsWithByteOrderMark(z.settingsFile) ? std::string(kUtf8Bom) : "";
+  const FileWrite written = WriteUserFile(z.settingsFile, mark + SettingsText(z));
   if (written.error.empty()) return true;
   std::string name = z.settingsFile;
   if (written.target != z.settingsFile) name += " (a link to " + written.target + ")";

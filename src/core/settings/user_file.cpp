@@ -158,6 +158,18 @@ void SyncFolder(const std::string& path) {
   }
 }
 
+// Whether the file's mode forbids this process to write it where privilege
+// would let it: write bits taken away made the file read-only on purpose.
+// Root, which the kernel lets write anything, counts as read-only a file no
+// one may write (as it may run a file that anyone may run); an owner goes by
+// the owner's bits. For anyone else the kernel's answer, which also knows
+// access lists, stands.
+bool ModeForbidsWriting(const struct stat& st) {
+  const uid_t me = ::geteuid();
+  if (me == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return me == st.st_uid && (st.st_mode & S_IWUSR) == 0;
+}
+
 enum class Replaced { kDone, kFailed, kNeedsInPlace };
 
 // The crash-safe way: a temporary beside target that takes the old file's
@@ -270,7 +282,8 @@ FileWrite WriteUserFile(const std::string& path, const std::string& bytes) {
     result.error = "It is not a regular file.";
     return result;
   }
-  // Whether this process may write the file is the kernel's answer to an open.
+  // Whether this process may write the file is the kernel's answer to an
+  // open, and then the file's mode where privilege would override it.
   Fd fd(-1);
   bool readable = false;
   if (exists) {
@@ -290,6 +303,9 @@ FileWrite WriteUserFile(const std::string& path, const std::string& bytes) {
       exists = false;  // removed since we looked: a new file
     } else if (::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode)) {
       result.error = S_ISREG(old.st_mode) ? Reason(errno) : "It is not a regular file.";
+      return result;
+    } else if (ModeForbidsWriting(old)) {
+      result.error = "The file is read-only.";
       return result;
     }
   }

@@ -18,7 +18,9 @@ struct FileWrite {
 // so that a crash leaves the old or the new file. Where that would change
 // the file's owner or group, break a hard link, or the folder may not be
 // written, the file is rewritten in place instead. A file this process may
-// not write is left alone. A new file takes the mode the umask gives.
+// not write is left alone, and so is one whose mode grants its owner no
+// writing, or, to root, grants no one writing. A new file takes the mode the
+// umask gives.
 FileWrite WriteUserFile(const std::string& path, const std::string& bytes);
 
 // Removes the temporary files that writes of target killed part-way left
