@@ -32,7 +32,15 @@ LocalTime QtClock::Now() {
   lt.second = t.tm_sec;
   lt.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
   lt.weekday = t.tm_wday + 1;  // tm counts Sunday as 0
+  lt.utcOffsetSeconds = static_cast<int>(t.tm_gmtoff);
   return lt;
+}
+
+int QtClock::UtcOffsetSecondsAt(std::int64_t utcMs) {
+  const std::time_t s = static_cast<std::time_t>(utcMs >= 0 ? utcMs / 1000 : -((-utcMs + 999) / 1000));
+  tm t{};
+  if (!localtime_r(&s, &t)) return 0;
+  return static_cast<int>(t.tm_gmtoff);
 }
 
 std::string QtClock::MonthName(int month) {

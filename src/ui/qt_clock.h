@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 #include "core/platform/clock.h"
@@ -18,6 +19,8 @@ class QtClock : public Clock {
   explicit QtClock(std::chrono::seconds zoneRecheck = std::chrono::seconds(60));
   LocalTime Now() override;
   std::string MonthName(int month) override;
+  // By the zone Now() last read.
+  int UtcOffsetSecondsAt(std::int64_t utcMs) override;
 
  private:
   std::chrono::seconds zoneRecheck_;

@@ -227,5 +227,206 @@ TEST(Soak, ThirtyDaysAtOneMinuteWithADailyAlarm) {
   EXPECT_EQ(s.h.frm.alarmRings, 0);
 }
 
+
+// The instants (UTC ms) the alarm started at.
+struct AlarmStarts {
+  explicit AlarmStarts(Harness& h) {
+    h.frm.cmdAlarmTest.click = [this, &h] {
+      at.push_back(h.clock.Ms());
+      StartAlarm(h.z);
+    };
+  }
+  std::vector<std::int64_t> at;
+};
+
+std::int64_t Today(int hour, int minute, int second, int ms = 0) {
+  return VirtualClock::MsOf(2026, 3, 10, hour, minute, second, ms);
+}
+
+// The process stopped at 6:59:50 (or the machine suspended with it) and
+// continued later: an alarm of 7:00 rings at once if that is at most 30
+// minutes late by the seconds shown, and not at all later than that.
+TEST(MissedAlarm, AProcessStoppedThroughTheAlarmRingsWhenContinuedUpToThirtyMinutesLate) {
+  struct Case {
+    int minute, second, ms;  // continued at 7:mm:ss.ms
+    bool rings;
+  };
+  for (Case c : {Case{0, 11, 0, true}, Case{2, 40, 0, true}, Case{29, 59, 999, true}, Case{30, 0, 0, true},
+                 Case{30, 0, 999, true}, Case{30, 1, 0, false}, Case{31, 0, 0, false}, Case{40, 0, 0, false}}) {
+    ScheduleFixture s(6, 59, 50);
+    SetAlarm(s.h, "7:00", true);
+    s.h.player.defaultLengthMs = 100;
+    AlarmStarts starts(s.h);
+    s.h.RunFor(500);  // its last tick: 6:59:50.001
+    const std::int64_t continued = Today(7, c.minute, c.second, c.ms);
+    s.h.clock.Advance(continued - s.h.clock.Ms());  // both clocks move on; no timer runs
+    s.h.RunFor(120000);
+    const std::string at = "continued at 7:" + std::to_string(c.minute) + ":" + std::to_string(c.second) + "." +
+                           std::to_string(c.ms);
+    if (c.rings) {
+      EXPECT_EQ(starts.at, (std::vector<std::int64_t>{continued})) << at;  // its overdue tick, at once
+    } else {
+      EXPECT_TRUE(starts.at.empty()) << at;
+      EXPECT_EQ(s.Announcements(), 0) << at;
+    }
+  }
+}
+
+TEST(MissedAlarm, AWallClockSetForwardAcrossTheAlarmRingsWithinASecond) {
+  struct Case {
+    int minute, second;  // set to 7:mm:ss
+    bool rings;
+  };
+  for (Case c : {Case{0, 5, true}, Case{5, 0, true}, Case{30, 0, true}, Case{31, 0, false}}) {
+    ScheduleFixture s(6, 59, 55, 500);
+    SetAlarm(s.h, "7:00", true);
+    s.h.player.defaultLengthMs = 100;
+    AlarmStarts starts(s.h);
+    s.h.RunFor(2000);  // 6:59:57.5
+    s.h.clock.SetTime(7, c.minute, c.second);
+    s.h.RunFor(60000);
+    const std::string at = "set to 7:" + std::to_string(c.minute) + ":" + std::to_string(c.second);
+    if (c.rings) {
+      ASSERT_EQ(starts.at.size(), 1u) << at;
+      EXPECT_GE(starts.at[0], Today(7, c.minute, c.second)) << at;
+      EXPECT_LE(starts.at[0], Today(7, c.minute, c.second) + 1000) << at;
+    } else {
+      EXPECT_TRUE(starts.at.empty()) << at;
+    }
+  }
+}
+
+// A handler that blocks through the whole window leaves the alarm to the
+// first tick after it, the one overdue tick.
+TEST(MissedAlarm, AHandlerBlockingThroughTheWindowLeavesItToTheNextTick) {
+  ScheduleFixture s(6, 59, 59);
+  SetAlarm(s.h, "7:00", true);
+  s.h.player.defaultLengthMs = 100;
+  AlarmStarts starts(s.h);
+  s.h.frm.tmrTest.SetInterval(900);
+  s.h.frm.tmrTest.tick = [&] {
+    s.h.frm.tmrTest.SetEnabled(false);
+    s.h.clock.Advance(100 + 15000);  // from 6:59:59.9 to 7:00:15.0
+  };
+  s.h.frm.tmrTest.SetEnabled(true);
+  s.h.RunFor(30000);
+  EXPECT_EQ(starts.at, (std::vector<std::int64_t>{Today(7, 0, 15)}));
+}
+
+// The ticks the second tick misses while it is switched off are not made
+// up: an alarm time that passes while the alarm frame is open is missed.
+TEST(MissedAlarm, NotMadeUpForTheSpanTheAlarmFrameWasOpen) {
+  ScheduleFixture s(6, 59, 50);
+  SetAlarm(s.h, "7:00", true);
+  AlarmStarts starts(s.h);
+  s.h.RunFor(1000);
+  s.h.frm.mnuAlarmTime.click();
+  s.h.RunFor(120000);
+  s.h.frm.cmdAlarmCancel.click();
+  s.h.RunFor(60000);
+  EXPECT_TRUE(starts.at.empty());
+  EXPECT_FALSE(s.h.frm.cmdAlarmStop.Visible());
+}
+
+// A Stop after second 10 holds for the rest of the day, through a later stop
+// of the process within the 30 minutes.
+TEST(MissedAlarm, AStopHoldsThroughALaterGap) {
+  ScheduleFixture s(6, 59, 50);
+  SetAlarm(s.h, "7:00", true);
+  s.h.player.defaultLengthMs = 100;
+  AlarmStarts starts(s.h);
+  s.h.RunFor(25000);  // 7:00:15
+  ASSERT_EQ(starts.at.size(), 1u);
+  s.h.frm.cmdAlarmStop.click();
+  s.h.clock.Advance(5 * 60000);
+  s.h.RunFor(60000);
+  EXPECT_EQ(starts.at.size(), 1u);
+  EXPECT_FALSE(s.h.frm.cmdAlarmStop.Visible());
+}
+
+// The alarm is remembered by its instant: a wall clock set back across it
+// (by hand, by NTP) does not bring it again that day.
+TEST(MissedAlarm, AWallClockSetBackAcrossARungAlarmDoesNotRingItAgain) {
+  ScheduleFixture s(6, 59, 50);
+  SetAlarm(s.h, "7:00", true);
+  s.h.player.defaultLengthMs = 100;
+  AlarmStarts starts(s.h);
+  s.h.RunFor(25000);  // 7:00:15
+  ASSERT_EQ(starts.at.size(), 1u);
+  s.h.frm.cmdAlarmStop.click();
+  s.h.clock.SetTime(6, 55, 0);
+  s.h.RunFor(10 * 60000);
+  EXPECT_EQ(starts.at.size(), 1u);
+}
+
+// On the day Berlin skips 02:00-03:00 an alarm within the skip rings when
+// the clock turns past it; on the day it repeats 02:00-03:00 an alarm within
+// the repeat rings once, at the first, and a Stop holds through the second.
+TEST(AlarmThroughDaylightSaving, RingsOnceWhenTheDaySkipsOrRepeatsItsMinute) {
+  struct Case {
+    const char* alarm;
+    int month, day, hour, minute;  // started at this local time
+    std::int64_t runMs;
+    std::vector<std::int64_t> utcStarts;
+  };
+  const Case cases[] = {
+      {"1:59", 3, 29, 1, 58, 2 * 3600000, {VirtualClock::MsOf(2026, 3, 29, 0, 59, 0)}},
+      {"2:00", 3, 29, 1, 58, 2 * 3600000, {VirtualClock::MsOf(2026, 3, 29, 1, 0, 0)}},
+      {"2:30", 3, 29, 1, 58, 2 * 3600000, {VirtualClock::MsOf(2026, 3, 29, 1, 0, 0)}},
+      {"3:00", 3, 29, 1, 58, 2 * 3600000, {VirtualClock::MsOf(2026, 3, 29, 1, 0, 0)}},
+      {"2:30", 10, 25, 2, 29, 2 * 3600000, {VirtualClock::MsOf(2026, 10, 25, 0, 30, 0)}},
+      // Started after the first 02:30 went by: the second is its day's.
+      {"2:30", 10, 25, 2, 15, 3600000, {VirtualClock::MsOf(2026, 10, 25, 1, 30, 0)}},
+  };
+  for (const Case& c : cases) {
+    ScheduleFixture s([&](VirtualClock& clock) {
+      UseBerlin2026(clock);
+      clock.Set(2026, c.month, c.day, c.hour, c.minute, 0);
+      if (c.hour == 2 && c.minute == 15) clock.Advance(3600000);  // 02:15 CET
+    });
+    SetAlarm(s.h, c.alarm, true);
+    s.h.player.defaultLengthMs = 100;
+    AlarmStarts starts(s.h);
+    s.h.RunFor(c.runMs);
+    std::vector<std::int64_t> utc;
+    for (std::int64_t at : starts.at) utc.push_back(at - kSecondTickPhaseMs);
+    EXPECT_EQ(utc, c.utcStarts) << c.alarm << " on " << c.month << "-" << c.day;
+  }
+}
+
+TEST(AlarmThroughDaylightSaving, AStopAtTheFirstOfARepeatedMinuteHoldsThroughTheSecond) {
+  ScheduleFixture s([](VirtualClock& clock) {
+    UseBerlin2026(clock);
+    clock.Set(2026, 10, 25, 2, 29, 50);
+  });
+  SetAlarm(s.h, "2:30", true);
+  s.h.player.defaultLengthMs = 100;
+  AlarmStarts starts(s.h);
+  s.h.RunFor(15000);  // 02:30:05 CEST
+  ASSERT_EQ(starts.at.size(), 1u);
+  s.h.frm.cmdAlarmStop.click();
+  s.h.RunFor(3600000);  // past 02:30 CET
+  EXPECT_EQ(starts.at.size(), 1u);
+  EXPECT_FALSE(s.h.frm.cmdAlarmStop.Visible());
+}
+
+// Suspended from 02:20 CEST to 02:40 CET: the repeated 02:30 went by ten
+// minutes ago, unticked.
+TEST(AlarmThroughDaylightSaving, ASuspendAcrossTheRepeatedMinuteRingsOnResume) {
+  ScheduleFixture s([](VirtualClock& clock) {
+    UseBerlin2026(clock);
+    clock.Set(2026, 10, 25, 2, 19, 50);
+  });
+  SetAlarm(s.h, "2:30", true);
+  s.h.player.defaultLengthMs = 100;
+  AlarmStarts starts(s.h);
+  s.h.RunFor(10500);  // 02:20:00.5 CEST
+  s.h.clock.SetUtc(2026, 10, 25, 1, 40, 0);  // 02:40 CET: the wall clock alone moves, as a resume does
+  s.h.RunFor(60000);
+  ASSERT_EQ(starts.at.size(), 1u);
+  EXPECT_GE(starts.at[0], VirtualClock::MsOf(2026, 10, 25, 1, 40, 0));
+  EXPECT_LE(starts.at[0], VirtualClock::MsOf(2026, 10, 25, 1, 40, 1));
+}
+
 }  // namespace
 }  // namespace zuno::test

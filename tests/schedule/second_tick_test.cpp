@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <tuple>
+
 #include "core/schedule/schedule.h"
 #include "schedule_fixture.h"
 
@@ -9,6 +14,11 @@ namespace {
 void SetAlarmOn(Harness& h, const std::string& text) {
   h.frm.txtAlarmTime.SetText(text);
   h.frm.mnuAlarmOn.click();
+}
+
+// An instant of 2026 (ms since 1970 UTC), given in UTC.
+std::int64_t Utc(int month, int day, int hour, int minute) {
+  return VirtualClock::MsOf(2026, month, day, hour, minute, 0);
 }
 
 TEST(SecondTick, HourlyAnnouncesOnTheHourOnly) {
@@ -113,7 +123,7 @@ TEST(SecondTick, WallClockSetBackAnHourGoesOnAnnouncing) {
 TEST(SecondTick, WallClockSetForwardThreeHoursBringsNoBurst) {
   ScheduleFixture s(8, 35, 0);
   s.h.frm.mnu1Min.click();
-  SetAlarmOn(s.h, "11:35");  // reached past its eleven seconds: missed
+  SetAlarmOn(s.h, "11:05");  // jumped across, but more than 30 minutes before the landing: missed
   s.h.player.defaultLengthMs = 100;
   s.h.RunFor(4000);
   ASSERT_EQ(s.Announcements(), 1);
@@ -177,6 +187,159 @@ TEST(SecondTick, NoNewDayWhileTheAlarmFrameIsOpenThroughMidnight) {
   s.h.frm.cmdAlarmCancel.click();
   s.h.RunFor(5000);
   EXPECT_EQ(s.h.frm.window.Caption(), "March 10(Tue)");
+}
+
+
+// Announcements go by the instant, not by the reading of the local clock:
+// the hour a fall-back repeats is a new hour, the one spring-forward skips
+// brings neither a burst nor a repeat.
+TEST(SecondTick, AnnouncementsThroughBerlinsDaylightSavingChanges) {
+  struct Case {
+    const char* name;
+    int month, day, hour, minute;  // started at hh:mm:50 local
+    bool halfHourly;
+    std::int64_t runMs;
+    std::vector<std::string> hours;
+    std::vector<std::int64_t> utc;  // hh:mm UTC on the day the run started by local time
+  };
+  const std::int64_t h = 3600000, m = 60000;
+  const Case cases[] = {
+      {"an ordinary night", 3, 10, 0, 59, false, 2 * h + 20000, {"01", "02", "03"}, {0, 1 * h, 2 * h}},
+      {"spring-forward", 3, 29, 0, 59, false, 2 * h + 20000, {"01", "03", "04"}, {0, 1 * h, 2 * h}},
+      {"fall-back", 10, 25, 0, 59, false, 3 * h + 20000, {"01", "02", "02", "03"}, {-h, 0, 1 * h, 2 * h}},
+      {"fall-back, half-hourly", 10, 25, 1, 59, true, 2 * h + 20000,
+       {"02", "02", "02", "02", "03"}, {0, 30 * m, 1 * h, 1 * h + 30 * m, 2 * h}},
+  };
+  for (const Case& c : cases) {
+    ScheduleFixture s([&](VirtualClock& clock) {
+      UseBerlin2026(clock);
+      clock.Set(2026, c.month, c.day, c.hour, c.minute, 50);
+    });
+    (c.halfHourly ? s.h.frm.mnu30Min : s.h.frm.mnu0Min).click();
+    s.h.player.defaultLengthMs = 400;
+    s.h.RunFor(c.runMs);
+    EXPECT_EQ(s.AnnouncedHours(), c.hours) << c.name;
+    std::vector<std::int64_t> utc;
+    for (std::int64_t at : s.AnnouncementTimes())
+      utc.push_back(at - kSecondTickPhaseMs - VirtualClock::MsOf(2026, c.month, c.day, 0, 0, 0));
+    EXPECT_EQ(utc, c.utc) << c.name;
+  }
+}
+
+// A clock of the C library's own rules, for a zone given as TZ.
+class LibcZoneClock : public Clock {
+ public:
+  explicit LibcZoneClock(const char* tz) {
+    if (const char* was = std::getenv("TZ")) was_ = was;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~LibcZoneClock() override {
+    if (was_) setenv("TZ", was_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  LocalTime Now() override { return {}; }
+  std::string MonthName(int) override { return ""; }
+  int UtcOffsetSecondsAt(std::int64_t utcMs) override {
+    const std::time_t s = static_cast<std::time_t>(utcMs / 1000);
+    tm t{};
+    localtime_r(&s, &t);
+    return static_cast<int>(t.tm_gmtoff);
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+struct Reaching {
+  int year, month, day, hour, minute;
+  std::vector<std::int64_t> utc;
+};
+
+const std::vector<Reaching> kBerlinReaching = {
+    {2026, 3, 10, 7, 0, {Utc(3, 10, 6, 0)}},
+    {2026, 3, 29, 1, 59, {Utc(3, 29, 0, 59)}},
+    {2026, 3, 29, 2, 0, {Utc(3, 29, 1, 0)}},  // skipped: the clock turns past it
+    {2026, 3, 29, 2, 30, {Utc(3, 29, 1, 0)}},
+    {2026, 3, 29, 3, 0, {Utc(3, 29, 1, 0)}},
+    {2026, 3, 29, 3, 1, {Utc(3, 29, 1, 1)}},
+    {2026, 10, 25, 0, 0, {Utc(10, 24, 22, 0)}},
+    {2026, 10, 25, 1, 59, {Utc(10, 24, 23, 59)}},
+    {2026, 10, 25, 2, 0, {Utc(10, 25, 0, 0), Utc(10, 25, 1, 0)}},  // repeated
+    {2026, 10, 25, 2, 30, {Utc(10, 25, 0, 30), Utc(10, 25, 1, 30)}},
+    {2026, 10, 25, 2, 59, {Utc(10, 25, 0, 59), Utc(10, 25, 1, 59)}},
+    {2026, 10, 25, 3, 0, {Utc(10, 25, 2, 0)}},
+};
+
+void ExpectReaching(Clock& clock, const std::vector<Reaching>& table, const char* zone) {
+  for (const Reaching& r : table)
+    EXPECT_EQ(InstantsReaching(clock, r.year, r.month, r.day, r.hour, r.minute), r.utc)
+        << zone << " " << r.month << "-" << r.day << " " << r.hour << ":" << r.minute;
+}
+
+TEST(InstantsReaching, BerlinByTheHarnessZone) {
+  VirtualClock clock;
+  UseBerlin2026(clock);
+  ExpectReaching(clock, kBerlinReaching, "harness Berlin");
+}
+
+TEST(InstantsReaching, BerlinByTheCLibrary) {
+  LibcZoneClock clock("CET-1CEST,M3.5.0,M10.5.0/3");
+  ExpectReaching(clock, kBerlinReaching, "libc Berlin");
+}
+
+// Lord Howe Island keeps UTC+10:30 and moves by half an hour.
+TEST(InstantsReaching, HalfHourShiftsByTheCLibrary) {
+  LibcZoneClock clock("<+1030>-10:30<+11>-11,M10.1.0,M4.1.0");
+  ExpectReaching(clock,
+                 {
+                     {2026, 3, 10, 7, 0, {Utc(3, 9, 20, 0)}},
+                     {2026, 10, 4, 1, 59, {Utc(10, 3, 15, 29)}},
+                     {2026, 10, 4, 2, 15, {Utc(10, 3, 15, 30)}},
+                     {2026, 10, 4, 2, 30, {Utc(10, 3, 15, 30)}},
+                     {2026, 4, 5, 1, 29, {Utc(4, 4, 14, 29)}},
+                     {2026, 4, 5, 1, 45, {Utc(4, 4, 14, 45), Utc(4, 4, 15, 15)}},
+                     {2026, 4, 5, 2, 0, {Utc(4, 4, 15, 30)}},
+                 },
+                 "Lord Howe");
+}
+
+// A change at 23:30 that skips to 00:30 of the next day: the date turns
+// over before the clock reaches 23:45, and 00:15 of the next day is reached
+// at the change.
+TEST(InstantsReaching, ASkipAcrossMidnight) {
+  VirtualClock clock;
+  clock.SetZone(0, {{Utc(5, 1, 23, 30), 3600}});
+  ExpectReaching(clock,
+                 {
+                     {2026, 5, 1, 23, 29, {Utc(5, 1, 23, 29)}},
+                     {2026, 5, 1, 23, 45, {}},
+                     {2026, 5, 2, 0, 15, {Utc(5, 1, 23, 30)}},
+                     {2026, 5, 2, 0, 30, {Utc(5, 1, 23, 30)}},
+                     {2026, 5, 2, 0, 31, {Utc(5, 1, 23, 31)}},
+                 },
+                 "skip across midnight");
+}
+
+TEST(VirtualClockZone, LocalTimesAcrossBerlinsChanges) {
+  VirtualClock clock;
+  UseBerlin2026(clock);
+  clock.Set(2026, 10, 25, 2, 30, 0);  // repeated: the first
+  EXPECT_EQ(clock.Ms(), Utc(10, 25, 0, 30));
+  EXPECT_EQ(clock.Now().utcOffsetSeconds, 7200);
+  clock.Advance(3600000);
+  const LocalTime again = clock.Now();
+  EXPECT_EQ(std::tuple(again.hour, again.minute, again.utcOffsetSeconds), std::tuple(2, 30, 3600));
+  EXPECT_EQ(UtcMs(again), Utc(10, 25, 1, 30));
+  clock.Set(2026, 3, 29, 2, 30, 0);  // skipped: as far past the skip
+  const LocalTime skipped = clock.Now();
+  EXPECT_EQ(std::tuple(skipped.hour, skipped.minute, skipped.utcOffsetSeconds), std::tuple(3, 30, 7200));
+  EXPECT_EQ(clock.Ms(), Utc(3, 29, 1, 30));
+  clock.SetUtc(2026, 3, 29, 0, 59, 59);
+  EXPECT_EQ(clock.Now().hour, 1);
+  clock.Advance(1000);
+  EXPECT_EQ(clock.Now().hour, 3);
 }
 
 }  // namespace

@@ -117,10 +117,13 @@ class frmZUNO : public Form {
   std::int16_t announceMinutes = 0;
   std::string alarmTime;
   std::int16_t alarmRings = 0;
-  // The second tick's memory, as minutes since 1970-01-01 00:00 local (-1:
-  // none yet): the minute it last announced and the one it last started the
-  // alarm in, so neither happens twice in one minute.
-  std::int64_t announcedMinute = -1, alarmStartMinute = -1;
+  // The second tick's memory, as instants (INT64_MIN: none): the UTC minute
+  // it last announced, the UTC minute of the alarm time it last started the
+  // alarm for (a day's first, if the day repeats it), so neither happens
+  // twice; and the UTC ms its last tick began at while it ran, to tell an
+  // alarm whose window went by without a tick.
+  std::int64_t announcedMinute = INT64_MIN, alarmStartMinute = INT64_MIN;
+  std::int64_t lastTickMs = INT64_MIN;
   std::string testSavedFolder;
   std::int16_t testAnswer = 0, testStep = 0, testLimit = 0;
   std::int16_t dialX = 0, dialY = 0;

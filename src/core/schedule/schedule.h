@@ -2,10 +2,13 @@
 // Announcements and the alarm: the interval commands, the second tick and
 // the alarm with its frame, repeat and stop.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zuno {
 
+class Clock;
 class Zuno;
 class MenuItem;
 
@@ -24,6 +27,19 @@ void IntervalCommand(Zuno& z, MenuItem& item);
 // The interval whose caption this is exactly; "Nothing" for any other text.
 void ChooseInterval(Zuno& z, const std::string& caption);
 void SecondTick(Zuno& z);  // Timer2
+
+// The alarm's window: it starts at a tick within seconds 0-10 of its minute.
+inline constexpr std::int64_t kAlarmWindowMs = 11000;
+// An alarm whose window went by with no tick at all (the process stopped or
+// suspended, the wall clock set forward across it) starts at the first tick
+// after, if that is at most this late by the seconds the clock shows.
+inline constexpr std::int64_t kAlarmLateMs = 30 * 60000;
+
+// The instants (ms since 1970 UTC, in order) at which the local clock comes
+// to hh:mm on the given local date: one on an ordinary day, two on a day
+// that repeats that minute, and on a day that skips it the instant the clock
+// turns past it; none if the date turns over (or is skipped) first.
+std::vector<std::int64_t> InstantsReaching(Clock& clock, int year, int month, int day, int hour, int minute);
 
 void OpenAlarmFrame(Zuno& z);
 void AlarmOk(Zuno& z);

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 #include "core/faces/faces.h"
 #include "core/form/time_of_day.h"
@@ -9,14 +12,107 @@
 namespace zuno {
 namespace {
 
-std::int64_t MinuteOf(const LocalTime& t) {
+constexpr std::int64_t kNone = INT64_MIN;  // the second tick's memory holds nothing yet
+constexpr std::int64_t kHourMs = 3600000, kDayMs = 24 * kHourMs;
+// No zone is further than this from UTC (today they reach from -12 to +14
+// hours; the old local mean times stayed within it too).
+constexpr std::int64_t kZoneReachMs = 16 * kHourMs;
+
+// Floor division by a positive divisor.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The UTC minute an instant falls in.
+std::int64_t MinuteOf(std::int64_t utcMs) { return FloorDiv(utcMs, 60000); }
+
+// The alarm's latest instant at or before now, if the clock may still act
+// on it (at most kAlarmLateMs late by the seconds shown), and the first
+// instant of its date's: the one its start is remembered by, so that a day
+// that repeats the alarm minute rings once.
+struct Due {
+  std::int64_t at;
+  std::int64_t first;
+};
+
+std::optional<Due> RecentDue(Clock& clock, const LocalTime& now, int hour, int minute) {
   using namespace std::chrono;
-  const sys_days d = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                    day{static_cast<unsigned>(t.day)}};
-  return static_cast<std::int64_t>(d.time_since_epoch().count()) * 1440 + t.hour * 60 + t.minute;
+  const std::int64_t nowMs = UtcMs(now);
+  const std::int64_t since = nowMs - kAlarmLateMs - 1000;
+  // Most ticks end here: one offset across the span (a change and its undoing
+  // never come within an hour), and the local reading in it never came to
+  // hh:mm.
+  const int offsetThen = clock.UtcOffsetSecondsAt(since);
+  if (offsetThen == now.utcOffsetSeconds) {
+    const std::int64_t timeOfDay = (hour * 60LL + minute) * 60000;
+    const std::int64_t readThen = since + offsetThen * 1000LL;
+    const std::int64_t nextReading = (FloorDiv(readThen - timeOfDay, kDayMs) + 1) * kDayMs + timeOfDay;
+    if (nextReading > LocalMs(now)) return std::nullopt;
+  }
+  const sys_days today = year_month_day{year{now.year}, month{static_cast<unsigned>(now.month)},
+                                        day{static_cast<unsigned>(now.day)}};
+  for (const sys_days d : {today, today - days{1}}) {
+    const year_month_day ymd{d};
+    const std::vector<std::int64_t> at =
+        InstantsReaching(clock, static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                         static_cast<int>(static_cast<unsigned>(ymd.day())), hour, minute);
+    for (auto it = at.rbegin(); it != at.rend(); ++it)
+      if (*it <= nowMs) {
+        if (*it <= since) return std::nullopt;
+        return Due{*it, at.front()};
+      }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+// The local clock reads t + offset(t). Between the zone's changes that
+// rises with t, so each stretch of one offset reaches hh:mm at most once,
+// at hh:mm - offset; a change that moves the reading from below hh:mm to
+// past it reaches it at the change. Any instant that reaches it lies within
+// kZoneReachMs of the reading; the stretches across that span are found by
+// reading the offset hourly (no zone changes twice within an hour) and
+// pinning each change to the millisecond.
+std::vector<std::int64_t> InstantsReaching(Clock& clock, int year, int month, int day, int hour, int minute) {
+  LocalTime date;
+  date.year = year;
+  date.month = month;
+  date.day = day;
+  const std::int64_t dayStart = LocalMs(date);
+  const std::int64_t target = dayStart + (hour * 60LL + minute) * 60000;
+  const std::int64_t dayEnd = dayStart + kDayMs;
+  const auto offsetAt = [&clock](std::int64_t t) { return clock.UtcOffsetSecondsAt(t) * 1000LL; };
+
+  std::vector<std::int64_t> found;
+  const std::int64_t stop = target + kZoneReachMs + 1;
+  std::int64_t from = target - kZoneReachMs;
+  std::int64_t offset = offsetAt(from);
+  std::int64_t offsetBefore = offset;
+  while (from < stop) {
+    std::int64_t to = stop;  // where this offset ends
+    for (std::int64_t probe = from; probe < stop;) {
+      const std::int64_t next = std::min(probe + kHourMs, stop);
+      if (offsetAt(next) != offset) {
+        std::int64_t same = probe, other = next;
+        while (other - same > 1) {
+          const std::int64_t mid = same + (other - same) / 2;
+          (offsetAt(mid) == offset ? same : other) = mid;
+        }
+        to = other;
+        break;
+      }
+      probe = next;
+    }
+    const std::int64_t exact = target - offset;
+    if (exact >= from && exact < to)
+      found.push_back(exact);
+    else if (from + offsetBefore <= target && target < from + offset && from + offset < dayEnd)
+      found.push_back(from);  // the clock jumps past hh:mm here
+    offsetBefore = offset;
+    from = to;
+    if (from < stop) offset = offsetAt(from);
+  }
+  return found;
+}
 
 // The time shown must be current when the second tick speaks it.
 static_assert(kSecondTickPhaseMs >= kDisplayTickPhaseMs, "the display ticks no later than the second tick");
@@ -24,6 +120,11 @@ static_assert(kSecondTickPhaseMs >= kDisplayTickPhaseMs, "the display ticks no l
 void ConnectSchedule(Zuno& z) {
   z.frm.Timer2.SetSecondPhaseMs(kSecondTickPhaseMs);
   z.frm.Timer2.tick = [&z] { SecondTick(z); };
+  // While the second tick is switched off (the alarm frame open, a voice
+  // test) its ticks are not made up: the gap it leaves is no missed alarm.
+  z.frm.Subscribe([&z](const Control& c) {
+    if (&c == &z.frm.Timer2 && !z.frm.Timer2.Enabled()) z.frm.lastTickMs = kNone;
+  });
   ConnectIntervals(z);
   ConnectAlarm(z);
 }
@@ -32,26 +133,41 @@ void ConnectSchedule(Zuno& z) {
 // length of its clips, and the checks after it see the time it ended.
 // Seconds 0-1 (announcement) and 0-10 (alarm) are windows so that a tick
 // delayed by a busy thread still acts; within a window it acts only once.
+// What it remembers are instants (UTC), not readings of the local clock: the
+// hour a fall-back repeats is announced again, and a wall clock set back
+// does not repeat an alarm.
 void SecondTick(Zuno& z) {
   frmZUNO& f = z.frm;
-  LocalTime now = z.platform.clock.Now();
+  Clock& clock = z.platform.clock;
+  LocalTime now = clock.Now();
+  const std::int64_t tickMs = UtcMs(now);
+  const std::int64_t previousTickMs = f.lastTickMs;
+  f.lastTickMs = tickMs;
   if (now.second <= 1 && f.announceMinutes != -1 && f.announceMinutes != 0 &&
-      now.minute % f.announceMinutes == 0 && MinuteOf(now) != f.announcedMinute) {
-    f.announcedMinute = MinuteOf(now);
+      now.minute % f.announceMinutes == 0 && MinuteOf(UtcMs(now)) != f.announcedMinute) {
+    f.announcedMinute = MinuteOf(UtcMs(now));
     TimeCommand(z);
   }
 
-  now = z.platform.clock.Now();
+  now = clock.Now();
   if (now.hour == 0 && now.minute == 0) ShowDateCaption(z);
 
-  now = z.platform.clock.Now();
+  now = clock.Now();
   int hour = 0, minute = 0;
-  // A text that is not a time of day never matches. A Stop within the
-  // window holds: the alarm starts once per alarm minute.
-  if (f.mnuAlarmOn.Checked() && ParseTimeOfDay(f.txtAlarmTime.Text(), hour, minute) &&
-      hour == now.hour && minute == now.minute && now.second <= 10 &&
-      MinuteOf(now) != f.alarmStartMinute) {
-    f.alarmStartMinute = MinuteOf(now);
+  // A text that is not a time of day never matches.
+  if (!f.mnuAlarmOn.Checked() || !ParseTimeOfDay(f.txtAlarmTime.Text(), hour, minute)) return;
+  const std::optional<Due> due = RecentDue(clock, now, hour, minute);
+  // A Stop holds: the alarm starts once per day's alarm time.
+  if (!due || MinuteOf(due->first) == f.alarmStartMinute) return;
+  const std::int64_t late = UtcMs(now) - due->at;
+  // A tick that began within the window had the alarm's chance, even if an
+  // announcement kept its check past second 10. When no tick began between
+  // the alarm time and the window's end (the process stopped or suspended,
+  // the wall clock set forward across it), the first one after starts it.
+  const bool inWindow = late < kAlarmWindowMs;
+  const bool windowUnticked = previousTickMs != kNone && previousTickMs < due->at && tickMs - due->at >= kAlarmWindowMs;
+  if (inWindow || windowUnticked) {
+    f.alarmStartMinute = MinuteOf(due->first);
     f.cmdAlarmTest.click();
   }
 }
