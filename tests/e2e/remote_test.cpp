@@ -356,5 +356,83 @@ TEST_F(RemoteTest, ARingingAlarmEndsWithStopAlarm) {
                               << " ms before the recording's end: the alarm rings on";
 }
 
+// The wall clock a process under libfaketime reads: the real one moved by
+// the offset (whole seconds) in the file FAKETIME_TIMESTAMP_FILE names.
+class FakeWallClock {
+ public:
+  explicit FakeWallClock(std::string file) : file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+  // From real time `real` (s since 1970) on, the process reads local
+  // 2026-03-10 hh:mm:ss (in this process's zone, which it shares).
+  void Read(std::time_t real, int hour, int minute, int second) const {
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 10;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    const long long offset = static_cast<long long>(std::mktime(&t)) - static_cast<long long>(real);
+    std::ofstream(file_, std::ios::trunc) << (offset < 0 ? "" : "+") << offset << "\n";
+  }
+
+ private:
+  std::string file_;
+};
+
+// A clock stopped (SIGSTOP) at 06:59:50 and continued at 07:02:50: its
+// 07:00 alarm went by with no tick, and it rings as soon as the clock runs
+// again. The monotonic clock stays real; the wall clock moves on while the
+// clock is stopped, as it does for a process stopped that long.
+TEST_F(RemoteTest, AnAlarmThatWentByWhileTheClockWasStoppedRingsWhenItContinues) {
+  if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
+  const std::string faketime = FakeTimeLib();
+  if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
+  const std::string settings = testkit::JaSettings("voice") + "*AlmTim\r\n07:00\r\n*AlrmoN\r\noN\r\n";
+  {
+    test::Harness h;
+    h.StartWith(settings);
+    ASSERT_TRUE(h.frm.mnuAlarmOn.Checked()) << "these settings do not switch the alarm on";
+  }
+  WriteSettings(settings);
+  const FakeWallClock wall(dir_ / "faketime.rc");
+  wall.Read(std::time(nullptr), 6, 55, 0);  // however long the start takes, long before the alarm
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + given;
+  ASSERT_NO_FATAL_FAILURE(StartClock(ClockEnv({asan, "LD_PRELOAD=" + faketime, "FAKETIME_TIMESTAMP_FILE=" + wall.file(),
+                                                 "FAKETIME_CACHE_DURATION=1", "FAKETIME_DONT_FAKE_MONOTONIC=1"})));
+
+  // Running, and ticking, from 06:59:40 (the clock reads the file anew within
+  // its cache's second) up to 06:59:50, where it stops.
+  const std::time_t runFrom = std::time(nullptr) + 1;
+  wall.Read(runFrom, 6, 59, 40);
+  std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(runFrom + 10));
+  ASSERT_EQ(::kill(clock_, SIGSTOP), 0);
+  std::string error;
+  ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
+  const auto recording = Clock::now();
+  // Past the cache's second, the wall clock reads 07:02:50 when it continues.
+  const std::time_t continueAt = std::time(nullptr) + 3;
+  wall.Read(continueAt, 7, 2, 50);
+  std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(continueAt));
+  ASSERT_EQ(::kill(clock_, SIGCONT), 0);
+  const auto continued = Clock::now();
+  std::this_thread::sleep_for(6s);
+  const auto rec = pulse_->StopRecording();
+
+  std::int64_t firstSound = -1;
+  for (std::size_t i = 0; i < rec.size() && firstSound < 0; ++i)
+    if (std::fabs(rec[i]) > 1e-3f) firstSound = std::int64_t(i);
+  ASSERT_GE(firstSound, 0) << "the alarm was not heard; the clock said:\n" << ReadFile(log_);
+  const double soundAfterContinueMs =
+      1000.0 * double(firstSound) / kRate -
+      double(std::chrono::duration_cast<std::chrono::milliseconds>(continued - recording).count());
+  EXPECT_GE(soundAfterContinueMs, -100) << "sound while the clock was stopped";
+  // It starts within 2 s of continuing; its first ring follows a second later.
+  EXPECT_LE(soundAfterContinueMs, 3000) << "the alarm was first heard " << soundAfterContinueMs
+                                        << " ms after the clock continued";
+}
+
 }  // namespace
 }  // namespace zuno::e2e
