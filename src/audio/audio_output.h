@@ -14,10 +14,9 @@ namespace zuno {
 //   clip is queued right behind the one before and they join without a gap.
 //   A new format first lets the old stream play out; an idle stream is
 //   drained and closed on its own a short while after the last clip.
-// - Every wait is bounded. A missing or stuck server costs one short wait
-//   per utterance: the clips right behind a failed one are skipped at once,
-//   and the next utterance tries the server afresh, so sound is back as
-//   soon as the server is.
+// - Every wait is bounded. A missing or stuck server costs one short wait,
+//   then no attempt is made for a while (longer after each failure in a
+//   row), so the rest of an utterance goes on silently and at once.
 // - Nothing queued is ever flushed: a stop only ends the waiting.
 // - Destruction lets queued audio play out (bounded), then disconnects.
 //
@@ -29,8 +28,8 @@ class AudioOutput {
 
   // Whether a clip with this format can be sent at all.
   virtual bool Supports(int rate, int channels) const = 0;
-  // Makes a stream for float samples at this format ready. False if there
-  // is nowhere to play (at once for the rest of an utterance that failed).
+  // Makes a stream for float samples at this format ready. False (at once
+  // while backing off) if there is nowhere to play.
   virtual bool Prepare(int rate, int channels) = 0;
   // Waits until the stream takes more audio; returns how many frames, or 0
   // when the stream is gone, stalled, or `stop` became true.

@@ -24,12 +24,11 @@ constexpr pa_usec_t kIdleClose = 800 * PA_USEC_PER_MSEC;
 // A local server answers in a few ms; one that has not answered in this
 // long is stuck (stopped, swapped out) and the utterance goes on silently.
 constexpr pa_usec_t kAnswerTimeout = 200 * PA_USEC_PER_MSEC;
-// The clips of one utterance follow each other at once; the next utterance
-// comes no sooner than the alarm's next second, more than half a second
-// after a failed one ended. A clip this close behind a failure belongs to
-// the same utterance and is skipped; any later one tries the server anew,
-// so a server that comes back is heard from the next utterance on.
-constexpr pa_usec_t kUtteranceGap = 300 * PA_USEC_PER_MSEC;
+// After a failure, no attempt before this long (doubling up to the
+// maximum while failures go on), so the rest of the utterance, and the ones
+// soon after, cost nothing.
+constexpr pa_usec_t kRetryBackoff = 2000 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRetryBackoffMax = 60000 * PA_USEC_PER_MSEC;
 // A full buffer plays for kTargetLatency before the server must ask for
 // more; asking for nothing for an answer's time beyond that means it is
 // stuck. Of this wait only kAnswerTimeout is lost: the rest is audio that a
@@ -106,13 +105,6 @@ bool PulseOutput::Prepare(int rate, int channels) {
     started_ = true;
   }
   pa_threaded_mainloop_lock(loop_);
-  // The rest of an utterance that found nowhere to play: skipped at once,
-  // and the skip reaches as far as its clips keep coming.
-  if (const pa_usec_t now = pa_rtclock_now(); now < skip_until_) {
-    skip_until_ = now + kUtteranceGap;
-    pa_threaded_mainloop_unlock(loop_);
-    return false;
-  }
   playing_ = true;
   // The idle close is under way: the last clip ended long ago, nothing to
   // wait for.
@@ -130,7 +122,7 @@ bool PulseOutput::Prepare(int rate, int channels) {
     ok = stream_ != nullptr || OpenStream(rate, channels);
     if (!ok) GiveUp();
   }
-  if (ok) skip_until_ = 0;
+  if (ok) backoff_ = 0;
   playing_ = ok;
   pa_threaded_mainloop_unlock(loop_);
   return ok;
@@ -232,6 +224,7 @@ bool PulseOutput::ConnectContext() {
     if (pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
     CloseContext();  // the server went away; connect anew
   }
+  if (pa_rtclock_now() < retry_after_) return false;
   context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "ZUNO");
   bool ok = context_ != nullptr;
   if (ok) {
@@ -253,7 +246,8 @@ bool PulseOutput::ConnectContext() {
 
 void PulseOutput::GiveUp() {
   CloseContext();
-  skip_until_ = pa_rtclock_now() + kUtteranceGap;
+  backoff_ = backoff_ == 0 ? kRetryBackoff : std::min(2 * backoff_, kRetryBackoffMax);
+  retry_after_ = pa_rtclock_now() + backoff_;
 }
 
 bool PulseOutput::OpenStream(int rate, int channels) {

@@ -30,8 +30,8 @@ class PulseOutput final : public AudioOutput {
 
  private:
   bool ConnectContext();
-  // The server did not answer: drop the connection, and skip the rest of
-  // this utterance. The next utterance connects anew.
+  // The server did not answer: drop the connection and make no new attempt
+  // for a while, longer after each failure in a row.
   void GiveUp();
   bool OpenStream(int rate, int channels);
   // Lets everything queued be heard, then closes the stream; bounded.
@@ -56,7 +56,8 @@ class PulseOutput final : public AudioOutput {
   pa_sample_spec spec_{};
   pa_operation* drain_ = nullptr;  // an idle drain in flight
   pa_time_event* idle_timer_ = nullptr;
-  pa_usec_t skip_until_ = 0;       // a clip prepared before this belongs to a failed utterance
+  pa_usec_t retry_after_ = 0;      // no new connection attempt before this
+  pa_usec_t backoff_ = 0;          // the wait after the last failure; 0 after a success
   bool playing_ = false;           // between Prepare and FinishClip
   bool started_ = false;           // the loop's thread runs (from the first Prepare)
 };

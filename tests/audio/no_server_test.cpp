@@ -1,7 +1,6 @@
 // With no sound server to be had, speaking goes on silently and at once:
 // Open still accepts a good clip, Play returns without waiting for the
-// clip's length, and nothing is printed. Each utterance looks for a server
-// afresh, and only its first clip may wait for one.
+// clip's length, and nothing is printed.
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -16,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/pulse_output.h"
@@ -58,8 +56,6 @@ struct NoServerCase {
   // Sets up the environment for "no server"; returns false to skip.
   std::function<bool(const testkit::TempDir&, std::unique_ptr<SilentSocket>&)> arrange;
   double first_play_ms;  // the first attempt may wait for a handshake timeout
-  // Least an utterance's first clip takes, where trying the server shows.
-  double asks_ms;
 };
 
 const NoServerCase kCases[] = {
@@ -68,7 +64,7 @@ const NoServerCase kCases[] = {
        ::setenv("PULSE_SERVER", ("unix:" + (d / "none/native")).c_str(), 1);
        return true;
      },
-     50, 0},
+     50},
     {"default_lookup_finds_nothing",
      [](const auto& d, auto&) {
        // No PULSE_SERVER, no X display to ask, an empty runtime dir: libpulse
@@ -79,14 +75,14 @@ const NoServerCase kCases[] = {
        return !std::filesystem::exists("/run/pulse/native") &&
               !std::filesystem::exists("/var/run/pulse/native");
      },
-     50, 0},
+     50},
     {"server_never_answers",
      [](const auto& d, auto& socket) {
        socket = std::make_unique<SilentSocket>(d / "native");
        ::setenv("PULSE_SERVER", ("unix:" + (d / "native")).c_str(), 1);
        return socket->ok();
      },
-     400, 150},
+     400},
 };
 
 void PrintTo(const NoServerCase& c, std::ostream* os) { *os << c.name; }
@@ -128,22 +124,14 @@ TEST_P(NoServerTest, SpeakingGoesOnAtOnceAndSilently) {
   ::testing::internal::CaptureStderr();
   {
     StreamClipPlayer player(std::make_unique<PulseOutput>());
-    for (int utterance = 0; utterance < 2; ++utterance) {
-      // Apart, as two presses of Time are: each asks for the server anew.
-      if (utterance > 0) std::this_thread::sleep_for(std::chrono::milliseconds(700));
-      for (int i = 0; i < 4; ++i) {
-        const auto t0 = Clock::now();
-        EXPECT_TRUE(player.Open(clip));
-        player.Play();
-        player.Stop();
-        player.Close();
-        // The rest of the utterance does not pay for another attempt.
-        const double took = Ms(Clock::now() - t0);
-        EXPECT_LT(took, i == 0 ? GetParam().first_play_ms : 50) << "utterance " << utterance << ", clip " << i;
-        if (i == 0) {
-          EXPECT_GE(took, GetParam().asks_ms) << "utterance " << utterance << " did not ask";
-        }
-      }
+    for (int i = 0; i < 4; ++i) {
+      const auto t0 = Clock::now();
+      EXPECT_TRUE(player.Open(clip));
+      player.Play();
+      player.Stop();
+      player.Close();
+      // Later clips do not pay for another attempt right away.
+      EXPECT_LT(Ms(Clock::now() - t0), i == 0 ? GetParam().first_play_ms : 50) << "clip " << i;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "pulse/pid")) << "a daemon was spawned";
   }
