@@ -283,8 +283,12 @@ std::string StarterSettings(const std::string& face) {
 class ScreenReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-      GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
+    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
+    // A display of its own: the window must stay active, which another
+    // test's window on a shared display would not let it.
+    std::string error;
+    ASSERT_TRUE(display_.Start(dir_.Path().string(), &error)) << error;
+    ::setenv("DISPLAY", display_.name().c_str(), 1);
     for (const char* tool : {"dbus-daemon", "dbus-send", "setpriv", "xdotool", "xprop"})
       if (!HaveTool(tool))
         GTEST_SKIP() << tool << " is needed (Debian: dbus, util-linux, xdotool, x11-utils)";
@@ -440,9 +444,12 @@ class ScreenReaderTest : public ::testing::Test {
       if (run.dumps.empty()) return {};
       const Dump& d = run.dumps.front();
       const Node* w = which(d);
-      if (w && w->Is("active")) return d;
+      // The focus arrives with the activation's focus-in, an event of its
+      // own that a busy display delivers later.
+      const auto focused = std::count_if(d.begin(), d.end(), [](const Node& n) { return n.Is("focused"); });
+      if (w && w->Is("active") && focused > 0) return d;
       if (Clock::now() > deadline) {
-        ADD_FAILURE() << "the window never became active; windows:" << Windows(d);
+        if (!w || !w->Is("active")) ADD_FAILURE() << "the window never became active; windows:" << Windows(d);
         return d;
       }
       if (w && Clock::now() > start + kActivationGrace) Script({"focus:" + w->name});
@@ -522,6 +529,7 @@ class ScreenReaderTest : public ::testing::Test {
   }
 
   zuno::test::TempDir dir_;
+  PrivateDisplay display_;  // after dir_, which holds its files; gone after the clock
   std::string runDir_, clockDir_, sessionAddress_, a11yAddress_;
   pid_t sessionBus_ = -1, busLauncher_ = -1, clock_ = -1;
   int scripts_ = 0;

@@ -114,4 +114,49 @@ std::vector<std::string> FindWindows(pid_t pid, const std::string& title) {
   return found;
 }
 
+
+PrivateDisplay::~PrivateDisplay() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  if (!WaitExit(pid_, &status, std::chrono::seconds(10))) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool PrivateDisplay::Start(const std::string& dir, std::string* error) {
+  std::string xvfb = Capture("command -v Xvfb");
+  while (!xvfb.empty() && xvfb.back() == '\n') xvfb.pop_back();
+  if (xvfb.empty()) {
+    *error = "Xvfb is needed (Debian: xvfb)";
+    return false;
+  }
+  // The server picks a free number itself and writes it, then a newline,
+  // once it accepts clients.
+  const std::string number = dir + "/xvfb.display", log = dir + "/xvfb.log";
+  pid_ = Launch({xvfb, "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+                Environment({}, {}), dir, number, log);
+  if (pid_ <= 0) {
+    *error = "cannot start Xvfb";
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string got = ReadFile(number);
+    if (!got.empty() && got.back() == '\n') {
+      name_ = ":" + got.substr(0, got.size() - 1);
+      return true;
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  *error = "Xvfb gave no display:\n" + ReadFile(log);
+  return false;
+}
+
 }  // namespace zuno::e2e

@@ -36,4 +36,24 @@ std::string DateCaption(const QDate& d);
 // The mapped top-level windows of `pid` titled `title`.
 std::vector<std::string> FindWindows(pid_t pid, const std::string& title);
 
+
+// An Xvfb display of the test's own. A clock's window takes the focus when
+// it shows and when its alarm rings; on the run's shared display it would
+// take it from the tests that type into windows of theirs, or that need
+// their own window active.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() = default;
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+  ~PrivateDisplay();
+  // False, with why in *error, if it did not come up.
+  bool Start(const std::string& dir, std::string* error);
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
 }  // namespace zuno::e2e

@@ -56,62 +56,6 @@ std::string FakeTimeLib() {
   return "";
 }
 
-// An Xvfb display of the test's own. A clock's window takes the focus when
-// it shows and when its alarm rings; on the run's shared display it would
-// take it from the tests that type into windows of theirs.
-class PrivateDisplay {
- public:
-  ~PrivateDisplay() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    if (!WaitExit(pid_, &status, 10s)) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // False, with why in *error, if it did not come up.
-  bool Start(const std::string& dir, std::string* error) {
-    std::string xvfb = Capture("command -v Xvfb");
-    while (!xvfb.empty() && xvfb.back() == '\n') xvfb.pop_back();
-    if (xvfb.empty()) {
-      *error = "Xvfb is needed (Debian: xvfb)";
-      return false;
-    }
-    // The server picks a free number itself and writes it, then a newline,
-    // once it accepts clients.
-    const std::string number = dir + "/xvfb.display", log = dir + "/xvfb.log";
-    pid_ = Launch({xvfb, "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
-                  Environment({}, {}), dir, number, log);
-    if (pid_ <= 0) {
-      *error = "cannot start Xvfb";
-      return false;
-    }
-    const auto deadline = Clock::now() + 30s;
-    while (Clock::now() < deadline) {
-      const std::string got = ReadFile(number);
-      if (!got.empty() && got.back() == '\n') {
-        name_ = ":" + got.substr(0, got.size() - 1);
-        return true;
-      }
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    *error = "Xvfb gave no display:\n" + ReadFile(log);
-    return false;
-  }
-
-  const std::string& name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // The clip names the clock speaks at hour:minute with these settings.
 std::vector<std::string> ClipsAt(const std::string& settings, int hour, int minute) {
