@@ -41,6 +41,9 @@ class AudioOutput {
   virtual void FinishClip() = 0;
   // Wakes a WaitWritable in progress so it can see its stop flag.
   virtual void Interrupt() = 0;
+  // A new utterance: an output that gave up on its server after a failure
+  // tries it again now; the rest of an utterance that failed stays skipped.
+  virtual void BeginUtterance() {}
 
   // Why no sound server takes a connection (the server's reason, and where
   // it looked), or "" when one does. For telling a user why nothing was

@@ -54,6 +54,11 @@ void LazyClipPlayer::Close() {
   if (ClipPlayer* p = player_.load()) p->Close();
 }
 
+// Not loaded yet: its first clip connects afresh anyway.
+void LazyClipPlayer::BeginUtterance() {
+  if (ClipPlayer* p = player_.load()) p->BeginUtterance();
+}
+
 std::string AudioModuleBeside(const std::string& programFile) {
   namespace fs = std::filesystem;
   if (!fs::path(programFile).is_absolute()) return {};

@@ -23,6 +23,7 @@ class LazyClipPlayer : public ClipPlayer {
   // Safe from any thread, as the module's player is.
   void Stop() override;
   void Close() override;
+  void BeginUtterance() override;
 
   // Whether the module has been loaded and made its player.
   bool Loaded() const { return player_.load() != nullptr; }

@@ -244,6 +244,16 @@ bool PulseOutput::ConnectContext() {
   return true;
 }
 
+// The back-off keeps the rest of a failed utterance from waiting for the
+// server again; a new one asks at once (the user pressed Time, the alarm
+// rings again).
+void PulseOutput::BeginUtterance() {
+  if (!loop_ || !started_) return;  // nothing has failed yet
+  pa_threaded_mainloop_lock(loop_);
+  retry_after_ = 0;
+  pa_threaded_mainloop_unlock(loop_);
+}
+
 void PulseOutput::GiveUp() {
   CloseContext();
   backoff_ = backoff_ == 0 ? kRetryBackoff : std::min(2 * backoff_, kRetryBackoffMax);

@@ -26,6 +26,7 @@ class PulseOutput final : public AudioOutput {
   bool Write(const float* samples, std::size_t frames) override;
   void FinishClip() override;
   void Interrupt() override;
+  void BeginUtterance() override;
   std::string ServerProblem() const override;
 
  private:

@@ -26,6 +26,7 @@ class StreamClipPlayer : public ClipPlayer {
   void Play() override;
   void Stop() override;
   void Close() override;
+  void BeginUtterance() override { output_->BeginUtterance(); }
   // Whether the last Play queued the whole clip (not cut short by Stop, a
   // missing server or a failed stream).
   bool PlayedToEnd() const { return played_; }

@@ -157,6 +157,46 @@ TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
   EXPECT_GT(Ms(Say(player, a)), a.ms - 320) << "heard again";
 }
 
+// A server that crashed and was started again is heard from the next
+// utterance on, however long the back-off after the failed ones has grown;
+// within a failed utterance the back-off still skips the rest at once.
+TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
+  const Clip a = MakeClip("a.wav", 15, 300), b = MakeClip("b.wav", 16, 400),
+             c = MakeClip("c.wav", 17, 300);
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  player.BeginUtterance();
+  Say(player, a);  // connected, its stream still open when the server dies
+  std::this_thread::sleep_for(milliseconds(100));
+  pulse_->StopRecording();
+  pulse_->KillServer();
+  // Two utterances with no server, as a ringing alarm or a user would try:
+  // the back-off after them is 4 s.
+  for (int utterance = 0; utterance < 2; ++utterance) {
+    if (utterance > 0) std::this_thread::sleep_for(milliseconds(2200));
+    player.BeginUtterance();
+    const auto t0 = Clock::now();
+    Say(player, b);
+    const auto rest = Clock::now();
+    Say(player, c);
+    EXPECT_LT(Ms(Clock::now() - rest), 50) << "the rest of utterance " << utterance << " waited";
+    EXPECT_LT(Ms(Clock::now() - t0), 700) << "utterance " << utterance << " with no server";
+  }
+
+  std::string error;
+  ASSERT_TRUE(pulse_->RestartServer(&error)) << error;
+  ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
+  std::this_thread::sleep_for(milliseconds(1000));
+  player.BeginUtterance();
+  const double took = Ms(Say(player, b));
+  Say(player, c);
+  std::this_thread::sleep_for(milliseconds(600));  // c's queued tail plays out
+  const auto rec = pulse_->StopRecording();
+  const auto found = Find(rec, {&b, &c});
+  ASSERT_EQ(found.size(), 2u) << Describe(found) << "(the first clip's Play took " << took << " ms)";
+  for (const auto& m : found) EXPECT_TRUE(m.complete()) << Describe(found);
+  EXPECT_LT(testkit::GapMs(found[0], found[1], pulse_->rate()), kMaxJoinGapMs);
+}
+
 // Play() holds the window while it runs: a clip of 40 s is cut after 30 s.
 TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
   constexpr int kRate = 8000;

@@ -37,6 +37,19 @@ TEST(TimeCommand, BuildsPathsFromTheFolderWithBackslashes) {
   EXPECT_EQ(s.h.frm.curType, "Ja");
 }
 
+// The player hears where each utterance begins: a server that gave up is
+// asked again from there, never in the middle of one.
+TEST(TimeCommand, EachSpeakingBeginsOneUtteranceBeforeItsClips) {
+  SpeechFixture s("Ja", "Japanese", 1);
+  s.h.clock.SetTime(8, 35, 0);
+  s.h.frm.cmdNowTime.click();
+  s.h.frm.cmdNowTime.click();
+  s.h.frm.txtAlarmTime.SetText("7:10");
+  s.h.frm.cmdAlarmTime.click();
+  EXPECT_EQ(s.h.player.utteranceStarts, (std::vector<std::size_t>{0, 3, 6}));
+  EXPECT_EQ(s.h.player.opened.size(), 9u);
+}
+
 TEST(TimeCommand, UnknownOrEmptyTypeSpeaksByTheJapaneseRules) {
   for (const char* type : {"", "ja", "EN", "Xx", "Japanese"}) {
     SpeechFixture s(type);

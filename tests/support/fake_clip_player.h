@@ -33,6 +33,7 @@ class FakeClipPlayer : public ClipPlayer {
     clock_.Advance(it != lengthMs.end() ? it->second : defaultLengthMs);
   }
   void Stop() override { ++stops; }
+  void BeginUtterance() override { utteranceStarts.push_back(opened.size()); }
   void Close() override {
     ++closes;
     isOpen_ = false;
@@ -53,6 +54,8 @@ class FakeClipPlayer : public ClipPlayer {
   std::int64_t defaultLengthMs = 0;
   std::function<void(const std::string&)> onPlay;  // runs while a clip plays
   int plays = 0, stops = 0, closes = 0;
+  // For each utterance begun, how many clips had been opened before it.
+  std::vector<std::size_t> utteranceStarts;
 
  private:
   VirtualClock& clock_;

@@ -156,7 +156,27 @@ bool PulseFixture::Launch(std::string* error) {
     *error = "pulseaudio or pactl is not installed (Debian: pulseaudio pulseaudio-utils)";
     return false;
   }
-  const int log_fd = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (!StartServer(error)) return false;
+
+  const char* old = std::getenv("PULSE_SERVER");
+  had_pulse_server_ = old != nullptr;
+  if (had_pulse_server_) saved_pulse_server_ = old;
+  ::setenv("PULSE_SERVER", server_.c_str(), 1);
+  return true;
+}
+
+bool PulseFixture::RestartServer(std::string* error) {
+  if (pid_ > 0) {
+    *error = "the server still runs";
+    return false;
+  }
+  return StartServer(error);
+}
+
+bool PulseFixture::StartServer(std::string* error) {
+  const std::string daemon = FindInPath("pulseaudio");
+  // Appended: a restarted server's log follows the first one's.
+  const int log_fd = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (log_fd < 0) {
     *error = "cannot create " + log_path_;
     return false;
@@ -205,11 +225,6 @@ bool PulseFixture::Launch(std::string* error) {
     *error = "pactl set-default-sink rec failed: " + out + "\n" + ServerLog();
     return false;
   }
-
-  const char* old = std::getenv("PULSE_SERVER");
-  had_pulse_server_ = old != nullptr;
-  if (had_pulse_server_) saved_pulse_server_ = old;
-  ::setenv("PULSE_SERVER", server_.c_str(), 1);
   return true;
 }
 

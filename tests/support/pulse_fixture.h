@@ -43,6 +43,10 @@ class PulseFixture {
   // Kills the server at once, as a crash would (for tests of a server that
   // goes away under a client).
   void KillServer();
+  // After KillServer: a new server on the same socket path, as a sound
+  // server that crashed and was started again. Recording must be started
+  // anew on it.
+  bool RestartServer(std::string* error);
   // Stops the server (SIGSTOP) or lets it go on: a server that is there but
   // does not answer.
   void PauseServer(bool paused);
@@ -50,6 +54,8 @@ class PulseFixture {
  private:
   PulseFixture() = default;
   bool Launch(std::string* error);
+  // Runs pulseaudio in dir() and waits until it answers.
+  bool StartServer(std::string* error);
   void RecordLoop(void* simple);
 
   std::string dir_, server_, log_path_;

@@ -14,6 +14,10 @@ class ClipPlayer {
   virtual void Play() = 0;
   virtual void Stop() = 0;
   virtual void Close() = 0;
+  // The clips that follow make one utterance. A player that gave up on its
+  // sound server tries it again for each new utterance, so a server that
+  // came back is heard from the next one on.
+  virtual void BeginUtterance() {}
 };
 
 }  // namespace zuno

@@ -17,6 +17,7 @@ void Speak(Zuno& z, Button& button, const std::string& time) {
   const std::string saved = f.curFolder;
   ResolveRandom(z);
   button.SetVisible(false);
+  z.platform.player.BeginUtterance();
   f.mmctlWavFile.SetWait(false);
   f.mmctlWavFile.SetNotify(true);
   PrepareClips(z, MakeTimeText(f, time));

@@ -40,6 +40,7 @@ void SpeakPrepared(Zuno& z, Mode mode) {
   SetTimeClips(f, mode == Mode::Hour);
   f.mmctlWavFile.SetNotify(true);
   LookUpSpeechType(z);
+  z.platform.player.BeginUtterance();
   SpeakByType(z);
 }
 
