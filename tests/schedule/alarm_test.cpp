@@ -328,6 +328,14 @@ TEST(MissedAlarm, NotMadeUpForTheSpanTheAlarmFrameWasOpen) {
   EXPECT_FALSE(s.h.frm.cmdAlarmStop.Visible());
 }
 
+// The 07:00 alarm rung from 06:59:50 and stopped at 07:00:15, past the
+// seconds in which it starts again.
+void RingAndStopAtSevenFifteen(ScheduleFixture& s, const AlarmStarts& starts) {
+  s.h.RunFor(25000);
+  ASSERT_EQ(starts.at.size(), 1u);
+  s.h.frm.cmdAlarmStop.click();
+}
+
 // A Stop after second 10 holds for the rest of the day, through a later stop
 // of the process within the 30 minutes.
 TEST(MissedAlarm, AStopHoldsThroughALaterGap) {
@@ -335,9 +343,7 @@ TEST(MissedAlarm, AStopHoldsThroughALaterGap) {
   SetAlarm(s.h, "7:00", true);
   s.h.player.defaultLengthMs = 100;
   AlarmStarts starts(s.h);
-  s.h.RunFor(25000);  // 7:00:15
-  ASSERT_EQ(starts.at.size(), 1u);
-  s.h.frm.cmdAlarmStop.click();
+  ASSERT_NO_FATAL_FAILURE(RingAndStopAtSevenFifteen(s, starts));
   s.h.clock.Advance(5 * 60000);
   s.h.RunFor(60000);
   EXPECT_EQ(starts.at.size(), 1u);
@@ -351,9 +357,7 @@ TEST(MissedAlarm, AWallClockSetBackAcrossARungAlarmDoesNotRingItAgain) {
   SetAlarm(s.h, "7:00", true);
   s.h.player.defaultLengthMs = 100;
   AlarmStarts starts(s.h);
-  s.h.RunFor(25000);  // 7:00:15
-  ASSERT_EQ(starts.at.size(), 1u);
-  s.h.frm.cmdAlarmStop.click();
+  ASSERT_NO_FATAL_FAILURE(RingAndStopAtSevenFifteen(s, starts));
   s.h.clock.SetTime(6, 55, 0);
   s.h.RunFor(10 * 60000);
   EXPECT_EQ(starts.at.size(), 1u);
