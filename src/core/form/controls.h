@@ -310,7 +310,13 @@ class Timer : public Control {
  public:
   using Control::Control;
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool b) { Set(enabled_, b); }
+  void SetEnabled(bool b) {
+    if (b && !enabled_) ++runs_;
+    Set(enabled_, b);
+  }
+  // How often it has been switched on: a tick can tell whether the one
+  // before it belonged to the same run, with no tick missed between.
+  unsigned Runs() const { return runs_; }
   int Interval() const { return interval_; }  // ms
   void SetInterval(int ms) { Set(interval_, ms); }
   // >= 0: ticks fall this many ms after a wall-clock second turns.
@@ -321,6 +327,7 @@ class Timer : public Control {
 
  private:
   bool enabled_ = false;
+  unsigned runs_ = 0;
   int interval_ = 0;
   int phase_ = -1;
 };

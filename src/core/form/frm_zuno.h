@@ -120,10 +120,11 @@ class frmZUNO : public Form {
   // The second tick's memory, as instants (INT64_MIN: none): the UTC minute
   // it last announced, the UTC minute of the alarm time it last started the
   // alarm for (a day's first, if the day repeats it), so neither happens
-  // twice; and the UTC ms its last tick began at while it ran, to tell an
-  // alarm whose window went by without a tick.
+  // twice; and the UTC ms its last tick began at, in which run of Timer2,
+  // to tell an alarm whose window went by without a tick.
   std::int64_t announcedMinute = INT64_MIN, alarmStartMinute = INT64_MIN;
   std::int64_t lastTickMs = INT64_MIN;
+  unsigned lastTickRun = 0;
   std::string testSavedFolder;
   std::int16_t testAnswer = 0, testStep = 0, testLimit = 0;
   std::int16_t dialX = 0, dialY = 0;

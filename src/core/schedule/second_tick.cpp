@@ -120,11 +120,6 @@ static_assert(kSecondTickPhaseMs >= kDisplayTickPhaseMs, "the display ticks no l
 void ConnectSchedule(Zuno& z) {
   z.frm.Timer2.SetSecondPhaseMs(kSecondTickPhaseMs);
   z.frm.Timer2.tick = [&z] { SecondTick(z); };
-  // While the second tick is switched off (the alarm frame open, a voice
-  // test) its ticks are not made up: the gap it leaves is no missed alarm.
-  z.frm.Subscribe([&z](const Control& c) {
-    if (&c == &z.frm.Timer2 && !z.frm.Timer2.Enabled()) z.frm.lastTickMs = kNone;
-  });
   ConnectIntervals(z);
   ConnectAlarm(z);
 }
@@ -141,8 +136,11 @@ void SecondTick(Zuno& z) {
   Clock& clock = z.platform.clock;
   LocalTime now = clock.Now();
   const std::int64_t tickMs = UtcMs(now);
-  const std::int64_t previousTickMs = f.lastTickMs;
+  // While the second tick was switched off (the alarm frame open, a voice
+  // test) its ticks are not made up: the gap it leaves is no missed alarm.
+  const std::int64_t previousTickMs = f.lastTickRun == f.Timer2.Runs() ? f.lastTickMs : kNone;
   f.lastTickMs = tickMs;
+  f.lastTickRun = f.Timer2.Runs();
   if (now.second <= 1 && f.announceMinutes != -1 && f.announceMinutes != 0 &&
       now.minute % f.announceMinutes == 0 && MinuteOf(UtcMs(now)) != f.announcedMinute) {
     f.announcedMinute = MinuteOf(UtcMs(now));
