@@ -380,13 +380,9 @@ bool FormView::PressButton(bool cancel) {
 }
 
 void FormView::ComeForward() {
-  if (!followVisibility_ || !window_->Visible() || !isVisible()) return;
-  if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-  show();
-  raise();
-  activateWindow();
+  BringToFront();
   // For window managers that keep the focus where it is: the urgency hint.
-  QApplication::alert(this);
+  if (followVisibility_ && isVisible()) QApplication::alert(this);
 }
 
 void FormView::BringToFront() {
