@@ -137,6 +137,12 @@ class Button : public Placed {
   void SetDefault(bool b) { Set(default_, b); }
   bool IsCancel() const { return cancel_; }
   void SetCancel(bool b) { Set(cancel_, b); }
+  // Presses it as a user could: only while shown and enabled. False if not.
+  bool Press() {
+    if (!Visible() || !Enabled() || !click) return false;
+    click();
+    return true;
+  }
 
  private:
   std::string caption_;

@@ -91,11 +91,6 @@ void StopAlarm(Zuno& z) {
   z.frm.alarmRings = 0;
 }
 
-bool StopAlarmOnRequest(Zuno& z) {
-  Button& stop = z.frm.cmdAlarmStop;
-  if (!stop.Visible() || !stop.Enabled() || !stop.click) return false;
-  stop.click();
-  return true;
-}
+bool StopAlarmOnRequest(Zuno& z) { return z.frm.cmdAlarmStop.Press(); }
 
 }  // namespace zuno

@@ -38,12 +38,7 @@ void ConnectSpeech(Zuno& z) {
 
 void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.platform.clock.Now())); }
 
-bool SpeakOnRequest(Zuno& z) {
-  Button& time = z.frm.cmdNowTime;
-  if (!time.Visible() || !time.Enabled() || !time.click) return false;
-  time.click();
-  return true;
-}
+bool SpeakOnRequest(Zuno& z) { return z.frm.cmdNowTime.Press(); }
 
 void AlarmTimeCommand(Zuno& z) {
   const std::string typed = z.frm.txtAlarmTime.Text();
