@@ -56,10 +56,18 @@ void QtTimers::Arm(Slot& s) {
 }
 
 QtTimers::Clocks QtTimers::Now() {
-  const std::int64_t mono = MonoMs();
+  // The wall clock read first, the monotonic one after it, both in whole ms:
+  // this offset is never above the true one (by the monotonic read's
+  // rounding, 1 ms, and by any pause between the reads at most). So the
+  // wall time made from it is never ahead, and a phased tick never comes
+  // before its instant; raised whenever a read allows, it stays within a
+  // ms or two behind.
   const std::int64_t wall = wall_();
-  if (!offsetTaken_ || wall - (mono + offset_) > kClockReadSpreadMs || (mono + offset_) - wall > kClockReadSpreadMs) {
-    offset_ = wall - mono;
+  const std::int64_t mono = MonoMs();
+  const std::int64_t offset = wall - mono - 1;
+  // Lower only by more than a read's spread: the wall clock was set back.
+  if (!offsetTaken_ || offset > offset_ || offset < offset_ - kClockReadSpreadMs) {
+    offset_ = offset;
     offsetTaken_ = true;
   }
   return {mono + offset_, mono};
