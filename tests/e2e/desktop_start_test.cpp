@@ -85,12 +85,17 @@ void WaitClearOfAQuarterHour() {
 class DesktopStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-      GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
+    if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
     for (const char* tool : {"xwininfo", "xprop", "xdotool"})
       if (!HaveTool(tool)) GTEST_SKIP() << tool << " is needed (bash scripts/setup-deps.sh test)";
     const QDate today = QDate::currentDate();
     if (today.month() == 1 && today.day() == 23) GTEST_SKIP() << "the birthday box comes first";
+
+    // A display of its own: the Enter it types must reach its own window,
+    // which another test's clock would take the focus from.
+    std::string error;
+    ASSERT_TRUE(display_.Start(dir_.Path().string(), &error)) << error;
+    ::setenv("DISPLAY", display_.name().c_str(), 1);
 
     // Installed as a package installs it, only under a prefix of our own.
     prefix_ = dir_ / "prefix";
@@ -109,7 +114,6 @@ class DesktopStartTest : public ::testing::Test {
     for (const auto& clip : fs::directory_iterator(fs::path(prefix_) / "share/zuno/voices/English"))
       if ((rate = testkit::ClipRate(clip.path().string())) > 0) break;
     ASSERT_GT(rate, 0) << "no playable English starter clip";
-    std::string error;
     pulse_ = testkit::PulseFixture::Start(&error, rate);
     ASSERT_NE(pulse_, nullptr) << error;
   }
@@ -175,6 +179,7 @@ class DesktopStartTest : public ::testing::Test {
   }
 
   testkit::TempDir dir_;
+  PrivateDisplay display_;  // gone after the clocks, which TearDown kills
   std::string prefix_, home_, runtime_;
   std::unique_ptr<testkit::PulseFixture> pulse_;
   std::vector<pid_t> pids_;
