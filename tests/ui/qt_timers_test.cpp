@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include "harness.h"
 #include "ui/qt_timers.h"
@@ -162,6 +163,38 @@ TEST(QtTimers, PhasedTimerFollowsAWallClockJump) {
     EXPECT_GE(monoAt[2] - monoAt[1], 200) << c.what << ": no burst";
     EXPECT_GE(wallAt[2] % 1000, phase) << c.what;
     EXPECT_LT(wallAt[2] % 1000, phase + 60) << c.what;
+  }
+}
+
+// A wall clock that runs 10 or 60 times as fast as the monotonic one (as
+// under libfaketime): the timers still sleep between wake-ups. CPU time of
+// this thread, not elapsed time, so a loaded machine does not change it; a
+// spinning loop would use most of the second.
+TEST(QtTimers, SleepWhileTheWallClockRunsFast) {
+  auto threadCpuMs = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000 + ts.tv_nsec / 1'000'000;
+  };
+  for (int speed : {10, 60}) {
+    TimerForm f;
+    f.a.SetInterval(1000);
+    f.a.SetSecondPhaseMs(250);  // the display's tick
+    f.a.SetEnabled(true);
+    f.b.SetInterval(1000);  // an unphased one, as the alarm's
+    f.b.SetEnabled(true);
+    QElapsedTimer mono;
+    mono.start();
+    const std::int64_t wall0 = QDateTime::currentMSecsSinceEpoch();
+    QtTimers timers(f, {&f.a, &f.b}, nullptr, [&] { return wall0 + mono.elapsed() * speed; });
+    Recorder rec(f.a);
+    timers.Start();
+    const std::int64_t cpu0 = threadCpuMs();
+    QTest::qWait(1000);
+    const std::int64_t cpu = threadCpuMs() - cpu0;
+    EXPECT_LT(cpu, 250) << "x" << speed << ": ms of CPU in one second";
+    EXPECT_GE(rec.at.size(), 1u) << "x" << speed;
+    EXPECT_LE(rec.at.size(), static_cast<std::size_t>(speed) + 2) << "x" << speed << ": a tick per wall second at most";
   }
 }
 
