@@ -10,7 +10,13 @@
 # CPU and wake-ups come from /proc/PID/task/*/schedstat (run time in ns and
 # times scheduled in), summed over the threads; RSS from /proc/PID/status at
 # the end.
-#   [WARMUP=s] bench/idle_cpu/run.sh [path/to/zuno] [seconds] [path/to/qt_floor]
+#
+# SPEED=n runs all four under libfaketime with a wall clock n times as fast
+# (x10, x60: a day's seconds in an hour or a minute). The monotonic clock is
+# sped as well, as libfaketime does by default; MONO=real keeps it real, and
+# libfaketime then still divides every poll timeout by n, so even the floor
+# wakes far more often than its timer asks.
+#   [WARMUP=s] [SPEED=n [MONO=real]] bench/idle_cpu/run.sh [path/to/zuno] [seconds] [path/to/qt_floor]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 zuno="$(readlink -f "${1:-$root/build/release/zuno}")"
@@ -37,6 +43,17 @@ export QT_QPA_PLATFORM=xcb
 export XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+if [ -n "${SPEED:-}" ]; then
+  fake=""
+  for lib in /usr/lib/*-linux-gnu/faketime/libfaketime.so.1; do [ -e "$lib" ] && fake="$lib"; done
+  [ -n "$fake" ] || { echo "libfaketime missing (faketime)" >&2; exit 2; }
+  # Preloaded directly, not through faketime(1), which forks: the pids
+  # measured must be the programs'. The X servers keep the real clock.
+  sped=(env LD_PRELOAD="$fake" FAKETIME="+0 x$SPEED")
+  if [ "${MONO:-}" = real ]; then sped+=(FAKETIME_DONT_FAKE_MONOTONIC=1); fi
+else
+  sped=()
+fi
 # Fills the private cache once (Qt and xclock both go through fontconfig).
 fc-list >/dev/null 2>&1 || true
 
@@ -56,7 +73,7 @@ start() {  # index, working dir, command...
   Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xvfbs+=($!)
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-  (cd "$dir" && DISPLAY="$display" exec "$@" >/dev/null 2>&1) &
+  (cd "$dir" && DISPLAY="$display" exec "${sped[@]}" "$@" >/dev/null 2>&1) &
   pids+=($!)
 }
 start 0 "$work/digital" "$zuno"
@@ -85,7 +102,8 @@ for i in "${!pids[@]}"; do
   rss[$i]=$(rss_kb "${pids[$i]}")
 done
 
-printf 'idle for %d s after %d s, one run, each on its own display (%s)\n' "$seconds" "$((4 + ${WARMUP:-0}))" "${displays[*]}"
+printf 'idle for %d s after %d s, one run, each on its own display (%s)%s\n' "$seconds" "$((4 + ${WARMUP:-0}))" "${displays[*]}" \
+  "${SPEED:+, wall clock x$SPEED${MONO:+, monotonic $MONO}}"
 printf '%-13s %9s %9s %10s %9s %8s %9s\n' program "CPU %" "x floor" wakeups/s "x floor" "RSS MB" "x floor"
 fcpu=$(( ns1[2] - ns0[2] )); fwk=$(( wk1[2] - wk0[2] ))
 for i in "${!pids[@]}"; do
