@@ -24,6 +24,9 @@ void MenuView::Add(QWidget* parent, MenuItem* m, Siblings& siblings) {
   QAction* action = nullptr;
   if (!m->items.empty()) {
     auto* menu = new QMenu(parent);
+    // The model alone says which lines show: Qt would drop one that leads
+    // its menu, as the Language menu's does above Random with no slot shown.
+    menu->setSeparatorsCollapsible(false);
     action = menu->menuAction();
     parent->addAction(action);
     // A menu title's click comes as its list opens.

@@ -126,6 +126,43 @@ TEST_F(MenuTest, HiddenItemsTakeNoRoom) {
   EXPECT_EQ(Shown(Action(h.frm.SlotItem(12))->text()), "Thai");
 }
 
+TEST_F(MenuTest, SeparatorStaysAboveRandomWithNoSlotShown) {
+  // Started with no settings file: no slot is enabled, Random stands alone.
+  for (int slot = 0; slot < kSlotCount; ++slot) ASSERT_FALSE(h.frm.SlotItem(slot).Visible());
+  QMenu* menu = MenuOf(h.frm.mnuLanguage);
+  QAction* sep = Action(h.frm.mnuSeparation);
+  QAction* random = Action(h.frm.mnuUser00);
+  ASSERT_TRUE(sep->isSeparator());
+  EXPECT_EQ(Texts(menu->actions(), true), QStringList({"-", "Random"}));
+  menu->popup(mainView->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  const QRect line = menu->actionGeometry(sep);
+  EXPECT_GT(line.height(), 0);
+  EXPECT_LE(line.bottom(), menu->actionGeometry(random).top());
+  // The line takes its room in the open menu, not just on paper.
+  const int withLine = menu->height();
+  menu->hide();
+  h.frm.mnuSeparation.SetVisible(false);
+  EXPECT_TRUE(menu->actionGeometry(sep).isEmpty());
+  EXPECT_EQ(menu->sizeHint().height(), withLine - line.height());
+  h.frm.mnuSeparation.SetVisible(true);
+
+  // A slot coming and going leaves it where it is.
+  h.frm.SlotItem(3).SetVisible(true);
+  EXPECT_EQ(Texts(menu->actions(), true), QStringList({"German", "-", "Random"}));
+  EXPECT_EQ(menu->actionGeometry(sep).height(), line.height());
+  h.frm.SlotItem(3).SetVisible(false);
+  EXPECT_EQ(menu->actionGeometry(sep).height(), line.height());
+
+  // The File menu's line is still between its two groups.
+  QMenu* file = MenuOf(h.frm.mnuFile);
+  EXPECT_GT(file->actionGeometry(Action(h.frm.sep)).height(), 0);
+  EXPECT_LE(file->actionGeometry(Action(h.frm.mnuInfo)).bottom(),
+            file->actionGeometry(Action(h.frm.sep)).top());
+  EXPECT_LE(file->actionGeometry(Action(h.frm.sep)).bottom(),
+            file->actionGeometry(Action(h.frm.mnuEndSaveSet)).top());
+}
+
 TEST_F(MenuTest, CheckMarksMirrorTheModelOnly) {
   h.frm.SlotItem(0).SetChecked(true);
   for (MenuItem* m : h.frm.LanguageItems()) {
