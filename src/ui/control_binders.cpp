@@ -34,7 +34,7 @@ class LabelBinder : public KindBinder<Label, ClickLabel> {
     w_->onClick = [this] { context_.Forward(c_.click); };
   }
   static constexpr bool kLiesLowest = true;
-  void Sync() override { SyncLabel(w_, c_, context_.ShownHeight(c_)); }
+  void Sync() override { SyncLabel(w_, c_, context_.ShownHeight(c_), context_.BoxOf(c_)); }
 };
 
 class ButtonBinder : public KindBinder<Button, QPushButton> {
@@ -43,7 +43,7 @@ class ButtonBinder : public KindBinder<Button, QPushButton> {
       : KindBinder(c, context, new QPushButton(context.ParentFor(c))) {
     QObject::connect(w_, &QPushButton::clicked, w_, [this] { context_.Forward(c_.click); });
   }
-  void Sync() override { SyncButton(w_, c_); }
+  void Sync() override { SyncButton(w_, c_, context_.BoxOf(c_)); }
   QWidget* DefaultButton() const override { return c_.IsDefault() && Pressable() ? w_ : nullptr; }
   QWidget* CancelButton() const override { return c_.IsCancel() && Pressable() ? w_ : nullptr; }
 
@@ -66,7 +66,7 @@ class CheckBoxBinder : public KindBinder<CheckBox, QCheckBox> {
     // A column of boxes reads as one: every caption of the array is fitted at one size.
     QStringList peers;
     for (const CheckBox* k : ArrayOf(c_)) peers << ToQt(k->Caption());
-    SyncCheckBox(w_, c_, peers);
+    SyncCheckBox(w_, c_, peers, context_.BoxOf(c_));
   }
 };
 
@@ -78,7 +78,7 @@ class TextBoxBinder : public KindBinder<TextBox, QLineEdit> {
       if (context_.Forwarding()) c_.SetText(FromQt(s));
     });
   }
-  void Sync() override { SyncTextBox(w_, c_); }
+  void Sync() override { SyncTextBox(w_, c_, context_.BoxOf(c_)); }
 };
 
 QComboBox* NewComboBox(QWidget* parent, QCompleter* noCompleter) {
@@ -107,7 +107,7 @@ class ComboBoxBinder : public KindBinder<ComboBox, QComboBox> {
       Sync();
     });
   }
-  void Sync() override { SyncComboBox(w_, c_, list_); }
+  void Sync() override { SyncComboBox(w_, c_, list_, context_.BoxOf(c_)); }
 
  private:
   ComboListState list_;
@@ -117,7 +117,7 @@ class FrameBinder : public KindBinder<Frame, QGroupBox> {
  public:
   FrameBinder(Frame& c, BindContext& context)
       : KindBinder(c, context, new QGroupBox(context.ParentFor(c))) {}
-  void Sync() override { SyncFrame(w_, c_); }
+  void Sync() override { SyncFrame(w_, c_, context_.BoxOf(c_)); }
 };
 
 class PictureBoxBinder : public KindBinder<PictureBox, ShapeSurface> {
@@ -127,7 +127,7 @@ class PictureBoxBinder : public KindBinder<PictureBox, ShapeSurface> {
     BindDrawing(context, c, w_);
     w_->onClick = [this] { context_.Forward(c_.click); };
   }
-  void Sync() override { SyncPictureBox(w_, c_); }
+  void Sync() override { SyncPictureBox(w_, c_, context_.BoxOf(c_)); }
 };
 
 struct Kind {

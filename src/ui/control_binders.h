@@ -37,6 +37,8 @@ class BindContext {
   virtual QCompleter* NoCompleter() = 0;
   // Twips of the label's top not covered by a control over it.
   virtual int ShownHeight(const Label& l) const = 0;
+  // Where the control's widget goes, in pixels of its parent.
+  virtual QRect BoxOf(const Placed& c) const = 0;
   // c is kept in step by b from now on (a surface binds what it draws).
   virtual void Bind(const Control& c, std::unique_ptr<Binder> b) = 0;
 

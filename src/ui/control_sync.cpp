@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ui/caption_fit.h"
+#include "ui/contrast.h"
 #include "ui/font_faces.h"
 #include "ui/qt_text.h"
 #include "ui/twips.h"
@@ -41,8 +42,14 @@ void SetColours(QWidget* w, const Placed& c, QPalette::ColorRole fore, QPalette:
     w->setProperty("zunoColours", wanted);
   }
   QPalette pal;
-  const QColor f = ToQColor(c.ForeColor(), w->palette());
-  const QColor b = ToQColor(c.BackColor(), w->palette());
+  QColor f = ToQColor(c.ForeColor(), w->palette());
+  QColor b = ToQColor(c.BackColor(), w->palette());
+  // Text and its background from one source: a colour the design fixes
+  // gets a partner that goes with it, not the theme's (white text on the
+  // design's light grey face in a dark theme), and a pair that is too
+  // faint is made just readable.
+  if (f.isValid() != b.isValid()) (f.isValid() ? b : f) = PartnerFor(f.isValid() ? f : b);
+  if (f.isValid()) f = ReadableOn(f, b);
   if (f.isValid()) pal.setColor(fore, f);
   if (b.isValid()) pal.setColor(back, b);
   w->setPalette(pal);
@@ -55,8 +62,8 @@ QFont DesignFont(const QWidget* w, const Placed& c) {
 }
 
 // size: the widget's own size instead of the model's (an auto-sized label).
-void Place(QWidget* w, const Placed& c, const QFont& font, std::optional<QSize> size = {}) {
-  QRect r = PxRect(c.Left(), c.Top(), c.Width(), c.Height());
+void Place(QWidget* w, const Placed& c, const QRect& box, const QFont& font, std::optional<QSize> size = {}) {
+  QRect r = box;
   if (size) {
     r.setSize(*size);
     if (w->minimumSize() == w->maximumSize()) {
@@ -98,7 +105,6 @@ QSize CheckBoxTextRoom(const QCheckBox* w, QSize box) {
   return QSize(box.width() - indicator, box.height());
 }
 
-QSize BoxOf(const Placed& c) { return PxRect(c.Left(), c.Top(), c.Width(), c.Height()).size(); }
 
 }  // namespace
 
@@ -109,9 +115,9 @@ void SyncAccessible(QWidget* w, const Placed& c) {
   if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
 }
 
-void SyncPlaced(QWidget* w, const Placed& c) { Place(w, c, DesignFont(w, c)); }
+void SyncPlaced(QWidget* w, const Placed& c, const QRect& box) { Place(w, c, box, DesignFont(w, c)); }
 
-void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
+void SyncLabel(ClickLabel* w, const Label& c, int shownHeight, const QRect& box) {
   const QSignalBlocker block(w);
   // The clock's labels change every second: touch only what differs.
   const QString text = ToQt(c.Caption());
@@ -131,7 +137,7 @@ void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
   QFont font = DesignFont(w, c);
   // A hidden control is fitted once it is shown: each size tried loads a font.
   if (!c.AutoSize() && c.Visible()) {
-    const QSize shown(Px(c.Width()), std::min(Px(c.Height()), Px(shownHeight)));
+    const QSize shown(box.width(), std::min(box.height(), Px(shownHeight)));
     font = FitText(font, text, shown - QSize(2 * inset, 2 * inset), int(align) | Qt::TextWordWrap);
   }
   // An auto-sized label fits its caption and keeps its top-left corner;
@@ -141,10 +147,10 @@ void SyncLabel(ClickLabel* w, const Label& c, int shownHeight) {
     if (w->font() != font) w->setFont(font);
     size = w->sizeHint();
   }
-  Place(w, c, font, size);
+  Place(w, c, box, font, size);
 }
 
-void SyncButton(QPushButton* w, const Button& c) {
+void SyncButton(QPushButton* w, const Button& c, const QRect& box) {
   const QSignalBlocker block(w);
   const QString text = ToQt(c.Caption());
   if (w->text() != text) w->setText(text);
@@ -153,10 +159,10 @@ void SyncButton(QPushButton* w, const Button& c) {
   w->setAutoDefault(true);
   SetColours(w, c, QPalette::ButtonText, QPalette::Button, false);
   const QFont design = DesignFont(w, c);
-  Place(w, c, c.Visible() ? FitText(design, text, ButtonTextRoom(w, BoxOf(c)), Qt::AlignCenter) : design);
+  Place(w, c, box, c.Visible() ? FitText(design, text, ButtonTextRoom(w, box.size()), Qt::AlignCenter) : design);
 }
 
-void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers) {
+void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers, const QRect& box) {
   const QSignalBlocker block(w);
   const QString text = ToQt(c.Caption());
   if (w->text() != text) w->setText(text);
@@ -166,25 +172,25 @@ void SyncCheckBox(QCheckBox* w, const CheckBox& c, const QStringList& peers) {
   const QFont design = DesignFont(w, c);
   QFont font = design;
   for (const QString& peer : c.Visible() ? peers : QStringList()) {
-    const QFont fitted = FitText(design, peer, CheckBoxTextRoom(w, BoxOf(c)), Qt::AlignLeft | Qt::AlignVCenter);
+    const QFont fitted = FitText(design, peer, CheckBoxTextRoom(w, box.size()), Qt::AlignLeft | Qt::AlignVCenter);
     if (fitted.pointSizeF() < font.pointSizeF() ||
         (fitted.pointSizeF() == font.pointSizeF() && fitted.stretch() != font.stretch()))
       font = fitted;
   }
-  Place(w, c, font);
+  Place(w, c, box, font);
 }
 
-void SyncTextBox(QLineEdit* w, const TextBox& c) {
+void SyncTextBox(QLineEdit* w, const TextBox& c, const QRect& box) {
   const QSignalBlocker block(w);
   const QString text = ToQt(c.Text());
   if (w->text() != text) ShowFromStart(w, text);
   const Qt::Alignment align = Qt::AlignVCenter | Horizontal(c.Alignment());
   if (w->alignment() != align) w->setAlignment(align);
   SetColours(w, c, QPalette::Text, QPalette::Base, false);
-  SyncPlaced(w, c);
+  SyncPlaced(w, c, box);
 }
 
-void SyncComboBox(QComboBox* w, const ComboBox& c, ComboListState& list) {
+void SyncComboBox(QComboBox* w, const ComboBox& c, ComboListState& list, const QRect& box) {
   const QSignalBlocker block(w);
   QLineEdit* edit = w->lineEdit();
   const QSignalBlocker blockEdit(edit);
@@ -218,23 +224,23 @@ void SyncComboBox(QComboBox* w, const ComboBox& c, ComboListState& list) {
   const int wanted = shown ? cursor : 0;
   if (edit->cursorPosition() != wanted) edit->setCursorPosition(wanted);
   SetColours(w, c, QPalette::Text, QPalette::Base, false);
-  SyncPlaced(w, c);
+  SyncPlaced(w, c, box);
   // The field is what takes the keyboard: a screen reader meets it first.
   if (edit->accessibleName() != w->accessibleName()) edit->setAccessibleName(w->accessibleName());
   if (edit->accessibleDescription() != w->accessibleDescription())
     edit->setAccessibleDescription(w->accessibleDescription());
 }
 
-void SyncFrame(QGroupBox* w, const Frame& c) {
+void SyncFrame(QGroupBox* w, const Frame& c, const QRect& box) {
   const QSignalBlocker block(w);
   w->setTitle(ToQt(c.Caption()));
   SetColours(w, c, QPalette::WindowText, QPalette::Window, true);
-  SyncPlaced(w, c);
+  SyncPlaced(w, c, box);
 }
 
-void SyncPictureBox(ShapeSurface* w, const PictureBox& c) {
+void SyncPictureBox(ShapeSurface* w, const PictureBox& c, const QRect& box) {
   w->SetBackColor(ToQColor(c.BackColor(), w->palette()));
-  SyncPlaced(w, c);
+  SyncPlaced(w, c, box);
 }
 
 }  // namespace zuno::ui

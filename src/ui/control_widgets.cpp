@@ -198,13 +198,24 @@ void ShapeSurface::SetBackColor(const QColor& c) {
   update();
 }
 
+void ShapeSurface::SetMapping(const TwipsMap& map) {
+  map_ = map;
+  update();
+}
+
 void ShapeSurface::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), back_.isValid() ? back_ : palette().color(QPalette::Window));
+  const QColor back = back_.isValid() ? back_ : palette().color(QPalette::Window);
+  p.fillRect(rect(), back);
   p.setRenderHint(QPainter::Antialiasing);
   // Twips throughout, so lines stay crisp at any device pixel ratio.
-  p.scale(1 / kTwipsPerPixel, 1 / kTwipsPerPixel);
-  if (model_) PaintAll(p, model_->Drawing(), palette(), &shapes_);
+  const double perPixel = TwipsPerPixel();
+  p.scale(1 / perPixel, 1 / perPixel);
+  if (!model_) return;
+  // What the shapes lie on, for those drawn in the design's black.
+  QPalette surface = palette();
+  surface.setColor(QPalette::Window, back);
+  PaintAll(p, model_->Drawing(), surface, &shapes_, map_ ? &*map_ : nullptr);
 }
 
 void ShapeSurface::mouseReleaseEvent(QMouseEvent* e) {

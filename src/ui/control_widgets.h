@@ -65,6 +65,8 @@ class ShapeSurface : public QWidget {
   void Draw(const Surface& model) { model_ = &model; }
   // Invalid: the palette's window colour.
   void SetBackColor(const QColor& c);
+  // Draws the shapes where a stretched layout puts them.
+  void SetMapping(const TwipsMap& map);
   std::function<void()> onClick;
 
  protected:
@@ -75,6 +77,7 @@ class ShapeSurface : public QWidget {
   const Surface* model_ = nullptr;
   QColor back_;
   ShapeImages shapes_;
+  std::optional<TwipsMap> map_;
 };
 
 }  // namespace zuno::ui

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "ui/qt_text.h"
+#include "ui/twips.h"
 
 namespace zuno::ui {
 namespace {
@@ -56,6 +57,7 @@ QFont ToQFont(const Font& f, const QFont& base) {
   // Labels are synced every second with the same few fonts.
   struct Made {
     Font font;
+    double scale = 1;
     QFont base;
     QFont made;
     bool filled = false;
@@ -64,17 +66,18 @@ QFont ToQFont(const Font& f, const QFont& base) {
   static std::size_t next = 0;
   for (const Made& m : made)
     if (m.font.points == f.points && m.font.bold == f.bold && m.font.italic == f.italic && m.font.name == f.name &&
-        m.filled && m.base == base)
+        m.filled && m.scale == DesignScale() && m.base == base)
       return m.made;
   QFont q = base;
   if (!f.name.empty()) {
     const QString family = ResolveFamily(ToQt(f.name));
     if (!family.isEmpty()) q.setFamilies({family});
   }
-  q.setPointSizeF(f.points);
+  // The design's sizes grow with its boxes under a larger desktop font.
+  q.setPointSizeF(f.points * DesignScale());
   q.setBold(f.bold);
   q.setItalic(f.italic);
-  made[next++ % made.size()] = Made{f, base, q, true};
+  made[next++ % made.size()] = Made{f, DesignScale(), base, q, true};
   return q;
 }
 

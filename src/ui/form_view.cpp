@@ -9,10 +9,19 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <cmath>
+#include <tuple>
 
 #include "ui/accessible_combo.h"
 #include "ui/bold_style.h"
 #include "ui/control_widgets.h"
+#include "ui/font_faces.h"
 #include "ui/menu_view.h"
 #include "ui/qt_text.h"
 #include "ui/shape_painter.h"
@@ -43,6 +52,8 @@ FormView::FormView(Form& form, const std::vector<MenuItem*>& menus, WindowStyle 
                    BuildControls build, QWidget* parent)
     : QMainWindow(parent), form_(form) {
   InstallAccessibleComboBoxes();
+  // The design grows evenly with the desktop's font.
+  SetDesignScaleFor(QApplication::font());
   fitControls_ = style == WindowStyle::FixedDialog;
   style_ = new BoldTextStyle;
   style_->setParent(this);
@@ -75,8 +86,12 @@ void FormView::Build() {
   for (Control* c : form_.Controls()) Create(c);
   StackGraphicalControlsLowest();
   ApplyTabOrder();
+  if (fitControls_) Stretch();
   // Until the window has its size, what lies on it is not known.
-  if (placed_) Expose();
+  if (placed_) {
+    ApplySize();
+    Expose();
+  }
 }
 
 // Logically const: the widgets are there, only not made yet.
@@ -160,8 +175,9 @@ void FormView::Sync(const Control& c) {
 
 QRect FormView::AreaOf(const Placed* container) const {
   if (container) return QRect(0, 0, container->Width(), container->Height());
-  return QRect(0, 0, static_cast<int>(client_->width() * kTwipsPerPixel),
-               static_cast<int>(client_->height() * kTwipsPerPixel));
+  // A stretched layout only ever moves places further out than designed.
+  return QRect(0, 0, static_cast<int>(client_->width() * TwipsPerPixel()),
+               static_cast<int>(client_->height() * TwipsPerPixel()));
 }
 
 bool FormView::Exposed(const Placed& c) const {
@@ -317,14 +333,11 @@ void FormView::SyncWindow() {
   const QRect outer(window_->Left(), window_->Top(), window_->Width(), window_->Height());
   if (outer != placed_) {
     placed_ = outer;
-    // The model's size is the outer one; Qt's window holds the menu bar and
-    // the client area, the window manager adds the frame.
-    QSize size(outer.width() - 2 * kBorderTwips, outer.height() - 2 * kBorderTwips - kCaptionTwips);
-    if (fitControls_) size = FitControls(size);
-    setFixedSize(Px(size.width()), Px(size.height()));
-    move(Px(outer.left()), Px(outer.top()));
-    // The client area is placed now, shown or not, so it is right from the first frame.
-    layout()->activate();
+    ApplySize();
+    // Where the design puts it on the desktop, as far as it fits there.
+    move(OnScreen(QPoint(static_cast<int>(std::lround(outer.left() / kTwipsPerPixel)),
+                         static_cast<int>(std::lround(outer.top() / kTwipsPerPixel))),
+                  size()));
     Expose();
   }
   setEnabled(window_->Enabled());
@@ -348,19 +361,171 @@ void FormView::SyncWindow() {
   }
 }
 
+void FormView::ApplySize() {
+  if (!placed_) return;
+  const QSize size = ClientSize(*placed_);
+  if (size != this->size() || minimumSize() != maximumSize()) setFixedSize(size);
+  // The client area is placed now, shown or not, so it is right from the first
+  // frame; a hidden window's new size alone does not lay it out again.
+  layout()->invalidate();
+  layout()->activate();
+}
+
+QSize FormView::ClientSize(const QRect& outer) const {
+  // The model's size is the outer one; Qt's window holds the menu bar and
+  // the client area, the window manager adds the frame.
+  const QSize size(Px(outer.width() - 2 * kBorderTwips), Px(outer.height() - 2 * kBorderTwips - kCaptionTwips));
+  return fitControls_ ? FitControls(size) : FitContents(size, outer);
+}
+
 QSize FormView::FitControls(QSize size) const {
   // The design's outer size leaves the dialog's last rows and its O.K. and
   // Cancel buttons below the client area on this toolkit's metrics.
-  const int menuTwips = static_cast<int>(menuBar()->sizeHint().height() * kTwipsPerPixel);
+  const QSize menu = menuBar()->sizeHint();
   int right = 0, bottom = 0;
   for (const Control* c : form_.Controls()) {
     auto* p = dynamic_cast<const Placed*>(c);
     if (!p || p == window_ || p->container || !p->Visible()) continue;
-    right = std::max(right, p->Left() + p->Width());
-    bottom = std::max(bottom, p->Top() + p->Height());
+    const QRect box = BoxOf(*p);
+    right = std::max(right, box.x() + box.width());
+    bottom = std::max(bottom, box.y() + box.height());
   }
-  const int margin = 120;
-  return QSize(std::max(size.width(), right + margin), std::max(size.height(), bottom + margin + menuTwips));
+  const int margin = Px(120);
+  return QSize(std::max({size.width(), right + margin, menu.width()}),
+               std::max(size.height(), bottom + margin + menu.height()));
+}
+
+QSize FormView::FitContents(QSize size, const QRect& outer) const {
+  // The desktop's font may make the menu bar taller or wider than the
+  // design's: the window grows by what it needs, so that no control the
+  // design shows whole is cut by its edge and every menu has its title.
+  // Controls the design lets reach past the window (a frame laid over all
+  // of it, parked buttons) are no measure.
+  const QRect inside(0, 0, outer.width() - 2 * kBorderTwips, outer.height() - 2 * kBorderTwips - kCaptionTwips);
+  const QSize menu = menuBar()->sizeHint();
+  int right = 0, bottom = 0;
+  for (const Control* c : form_.Controls()) {
+    auto* p = dynamic_cast<const Placed*>(c);
+    if (!p || p == window_ || p->container || !p->Visible() || !HasWidget(*p)) continue;
+    if (!inside.contains(TwipsRect(*p))) continue;
+    const QRect box = BoxOf(*p);
+    right = std::max(right, box.x() + box.width());
+    bottom = std::max(bottom, box.y() + box.height());
+  }
+  return QSize(std::max({size.width(), right, menu.width()}), std::max(size.height(), bottom + menu.height()));
+}
+
+QPoint FormView::OnScreen(QPoint at, QSize size) const {
+  const QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = this->screen();
+  if (!screen) return at;
+  const QRect area = screen->availableGeometry();
+  // The frame is the window manager's; before it is mapped, a usual one.
+  const QSize frame = isVisible() && frameGeometry().size() != size ? frameGeometry().size() - size : QSize(8, 32);
+  const QSize outer = size + frame;
+  at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+  at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+  return at;
+}
+
+QRect FormView::BoxOf(const Placed& c) const {
+  if (c.container || (stretchX_.Identity() && stretchY_.Identity()))
+    return PxRect(c.Left(), c.Top(), c.Width(), c.Height());
+  QRectF r(c.Left(), c.Top(), c.Width(), c.Height());
+  const auto it = boxes_.find(&c);
+  if (it != boxes_.end() && it->second.design == r)
+    r = Place(it->second, stretchX_, stretchY_);
+  else  // moved since: its edges where the stretched design has them
+    r = QRectF(QPointF(stretchX_(r.left()), stretchY_(r.top())), QPointF(stretchX_(r.right()), stretchY_(r.bottom())));
+  // Edges rounded, not sizes: boxes that meet in the layout meet on screen.
+  const double t = TwipsPerPixel();
+  const int x0 = static_cast<int>(std::lround(r.left() / t)), y0 = static_cast<int>(std::lround(r.top() / t));
+  return QRect(x0, y0, static_cast<int>(std::lround(r.right() / t)) - x0,
+               static_cast<int>(std::lround(r.bottom() / t)) - y0);
+}
+
+// What a control's content needs in pixels, at the font it is drawn in;
+// (0, 0) for a label, which fits its caption to its box.
+QSize FormView::Needs(const Placed& c, const QWidget* w) const {
+  const QStyle* style = w->style();
+  const QFont design = ToQFont(c.GetFont(), w->parentWidget() ? w->parentWidget()->font() : QFont());
+  const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+  // A pixel of air above and below the text, as the design's boxes leave.
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+    const QFontMetrics fm(e->font());
+    return {fm.horizontalAdvance(e->text()) + 2 * frame + 4 + 2, fm.height() + 2 * frame + 2};
+  }
+  if (auto* b = qobject_cast<const QComboBox*>(w)) {
+    const QFontMetrics fm(b->font());
+    int text = fm.horizontalAdvance(b->currentText());
+    for (int i = 0; i < b->count(); ++i) text = std::max(text, fm.horizontalAdvance(b->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(b);
+    opt.editable = b->isEditable();
+    opt.frame = b->hasFrame();
+    const QSize s = style->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, fm.height()), b);
+    const int boxFrame = style->pixelMetric(QStyle::PM_ComboBoxFrameWidth, &opt, b);
+    return {s.width(), fm.height() + 2 * boxFrame + 2};
+  }
+  if (auto* k = qobject_cast<const QCheckBox*>(w)) {
+    const QFontMetrics fm(design);
+    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, k) +
+                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, k);
+    return {indicator + fm.horizontalAdvance(k->text()) + 2,
+            std::max(style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, k), fm.height())};
+  }
+  if (auto* b = qobject_cast<const QPushButton*>(w)) {
+    const QFontMetrics fm(design);
+    const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+    return {fm.horizontalAdvance(b->text()) + 2 * margin + 2 * frame, fm.height() + 2 * frame + 2};
+  }
+  return {0, 0};
+}
+
+void FormView::Stretch() {
+  std::vector<LayoutBox> boxes;
+  std::vector<const Placed*> of;
+  std::vector<Rule> vertical, horizontal;
+  const double t = TwipsPerPixel();
+  for (Control* c : form_.Controls()) {
+    auto* p = dynamic_cast<const Placed*>(c);
+    if (!p || p == window_ || p->container) continue;
+    const auto b = binders_.find(c);
+    QWidget* w = b == binders_.end() ? nullptr : b->second->Widget();
+    if (!w) continue;
+    LayoutBox box;
+    box.design = QRectF(p->Left(), p->Top(), p->Width(), p->Height());
+    const QSize need = Needs(*p, w);
+    box.width = need.width() * t;
+    // A box keeps its design height where its row has room: the design's
+    // boxes differ in height by kind, not by content.
+    box.height = need.height() > 0 ? std::max(need.height() * t, box.design.height()) : 0;
+    boxes.push_back(box);
+    of.push_back(p);
+  }
+  // The window's rules and frames part the columns and rows.
+  if (window_)
+    for (const Graphic& g : window_->Drawing()) {
+      if (const auto* const* l = std::get_if<Line*>(&g)) {
+        const Line& line = **l;
+        if (line.X1() == line.X2())
+          vertical.push_back({double(line.X1()), double(std::min(line.Y1(), line.Y2())), double(std::max(line.Y1(), line.Y2()))});
+        else if (line.Y1() == line.Y2())
+          horizontal.push_back({double(line.Y1()), double(std::min(line.X1(), line.X2())), double(std::max(line.X1(), line.X2()))});
+      } else if (const auto* const* sh = std::get_if<Shape*>(&g)) {
+        const Shape& s = **sh;
+        if (s.Kind() != ShapeKind::Rectangle) continue;
+        const double l = s.Left(), r = s.Left() + s.Width(), top = s.Top(), bottom = s.Top() + s.Height();
+        vertical.insert(vertical.end(), {Rule{l, top, bottom}, Rule{r, top, bottom}});
+        horizontal.insert(horizontal.end(), {Rule{top, l, r}, Rule{bottom, l, r}});
+      }
+    }
+  ClipToNeighbours(boxes, vertical, horizontal, 2 * t, 1 * t);
+  std::tie(stretchX_, stretchY_) = StretchFor(boxes, vertical, horizontal);
+  boxes_.clear();
+  for (std::size_t i = 0; i < boxes.size(); ++i) boxes_[of[i]] = boxes[i];
+  client_->SetMapping({stretchX_, stretchY_});
+  for (auto& [c, b] : binders_) b->Sync();
 }
 
 QWidget* FormView::ExposedButton(bool cancel) const {

@@ -16,6 +16,7 @@
 
 #include "core/form/controls.h"
 #include "ui/control_binders.h"
+#include "ui/stretch_layout.h"
 
 namespace zuno::ui {
 
@@ -67,9 +68,25 @@ class FormView : public QMainWindow, private BindContext {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  // The client area grows to hold every control (a dialog's buttons must be reachable).
-  QSize FitControls(QSize clientTwips) const;
+  // The window's size from the model's (pixels, menu bar and client area),
+  // grown where what the desktop draws needs more room.
+  QSize ClientSize(const QRect& outerTwips) const;
+  // A dialog's client area grows to hold every control (its buttons must be
+  // reachable); the main window's, to hold whole every control the design
+  // puts wholly inside it, and both hold the whole menu bar.
+  QSize FitControls(QSize size) const;
+  QSize FitContents(QSize size, const QRect& outerTwips) const;
+  void ApplySize();
+  // Stays on the screen it is on: a large dialog at a large scale would run
+  // off its bottom.
+  QPoint OnScreen(QPoint at, QSize size) const;
   bool fitControls_ = false;
+  // A dialog's layout, stretched where its content needs room (see
+  // stretch_layout.h); the main window keeps the design's places.
+  void Stretch();
+  QSize Needs(const Placed& c, const QWidget* w) const;
+  AxisMap stretchX_, stretchY_;
+  std::unordered_map<const Placed*, LayoutBox> boxes_;
   // Makes the widgets of every control, once; until then the model's
   // changes reach only the window itself.
   void Build();
@@ -104,6 +121,7 @@ class FormView : public QMainWindow, private BindContext {
   bool Forwarding() const override { return forwarding_; }
   QCompleter* NoCompleter() override;
   int ShownHeight(const Label& l) const override;
+  QRect BoxOf(const Placed& c) const override;
   void Bind(const Control& c, std::unique_ptr<Binder> b) override { binders_[&c] = std::move(b); }
 
   Form& form_;

@@ -10,11 +10,17 @@
 #include <vector>
 
 #include "core/form/controls.h"
+#include "ui/stretch_layout.h"
 
 namespace zuno::ui {
 
-void Paint(QPainter& p, const Shape& s, const QPalette& palette);
-void Paint(QPainter& p, const Line& l, const QPalette& palette);
+// Where a stretched layout puts the design's twips (null: where they are).
+struct TwipsMap {
+  AxisMap x, y;
+};
+
+void Paint(QPainter& p, const Shape& s, const QPalette& palette, const TwipsMap* map = nullptr);
+void Paint(QPainter& p, const Line& l, const QPalette& palette, const TwipsMap* map = nullptr);
 
 // Shapes drawn once and kept as images. Antialiased circles cost the raster
 // engine far more than copying their pixels, and the dial repaints its disc,
@@ -23,11 +29,13 @@ class ShapeImages {
  public:
   // Draws s as Paint would, from its kept image while nothing that shapes
   // its pixels has changed.
-  void Paint(QPainter& p, const Shape& s, const QPalette& palette);
+  void Paint(QPainter& p, const Shape& s, const QPalette& palette, const TwipsMap* map = nullptr);
 
  private:
   struct Look {
-    int kind = 0, left = 0, top = 0, width = 0, height = 0, borderWidth = 0;
+    int kind = 0;
+    QRectF box;
+    int borderWidth = 0;
     bool solid = false;
     QRgb border = 0, fill = 0;
     QTransform toDevice;
@@ -43,6 +51,6 @@ class ShapeImages {
 
 // A surface's drawing, bottom to top; shapes through images when given.
 void PaintAll(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette,
-              ShapeImages* images = nullptr);
+              ShapeImages* images = nullptr, const TwipsMap* map = nullptr);
 
 }  // namespace zuno::ui

@@ -2,6 +2,7 @@
 #include <QFontInfo>
 #include <functional>
 
+#include "ui/contrast.h"
 #include "ui/control_widgets.h"
 #include "ui/font_faces.h"
 #include "view_fixture.h"
@@ -88,22 +89,40 @@ TEST_F(ViewTest, ColoursFollowTheModel) {
   } cases[] = {
       {"lblTime", QPalette::WindowText, qRgb(0, 0, 0xFF)},
       {"lblTime", QPalette::Window, qRgb(0xFF, 0xFF, 0xFF)},
-      {"lblAlarmTime", QPalette::WindowText, qRgb(0xFF, 0, 0)},
       {"lblTimeInterval", QPalette::WindowText, qRgb(0, 0, 0x80)},
       {"fraAlarmSet", QPalette::Window, qRgb(0xC0, 0xFF, 0xFF)},
       {"Label1", QPalette::Window, qRgb(0xC0, 0xFF, 0xC0)},
       {"cmdNowTime", QPalette::Button, qRgb(0xC0, 0xC0, 0xC0)},
+      // A colour the design fixes alone gets its partner: black text on a
+      // light face or back, a black back behind light text.
+      {"cmdNowTime", QPalette::ButtonText, qRgb(0, 0, 0)},
+      {"fraAlarmSet", QPalette::WindowText, qRgb(0, 0, 0)},
+      {"Label1", QPalette::WindowText, qRgb(0, 0, 0)},
+      {"lblLanguage", QPalette::WindowText, qRgb(0xC0, 0xC0, 0xFF)},
+      {"lblLanguage", QPalette::Window, qRgb(0, 0, 0)},
   };
   for (const Case& c : cases) EXPECT_EQ(Rgb(Main(c.name), c.role), c.expected) << c.name;
   EXPECT_TRUE(Main("lblTime")->autoFillBackground());
-  // The default colour leaves the palette alone and paints no background.
-  EXPECT_FALSE(Main("lblLanguage")->autoFillBackground());
+  EXPECT_TRUE(Main("lblLanguage")->autoFillBackground());
+  // Red on white is a little too faint to read: as red as can be, readable.
+  const QColor alarm = Main("lblAlarmTime")->palette().color(QPalette::WindowText);
+  EXPECT_GE(Contrast(alarm, Qt::white), kTextContrast);
+  EXPECT_LT(Contrast(alarm, Qt::white), kTextContrast + 0.1);
+  EXPECT_GT(alarm.red(), 200);
+  EXPECT_EQ(alarm.green(), alarm.blue());
 
+  h.frm.lblTime.SetForeColor(0x008000);
+  EXPECT_EQ(Rgb(Main("lblTime"), QPalette::WindowText), qRgb(0, 0x80, 0));
+  h.frm.lblTime.SetBackColor(kDefaultColor);
+  EXPECT_EQ(Rgb(Main("lblTime"), QPalette::Window), qRgb(0xFF, 0xFF, 0xFF)) << "the partner of dark green";
   h.frm.lblTime.SetForeColor(0x00FF00);
   EXPECT_EQ(Rgb(Main("lblTime"), QPalette::WindowText), qRgb(0, 0xFF, 0));
-  h.frm.lblTime.SetBackColor(kDefaultColor);
+  EXPECT_EQ(Rgb(Main("lblTime"), QPalette::Window), qRgb(0, 0, 0)) << "the partner of light green";
+  // Both default: the palette is left alone and no background is painted.
+  h.frm.lblTime.SetForeColor(kDefaultColor);
   EXPECT_FALSE(Main("lblTime")->autoFillBackground());
   EXPECT_EQ(Rgb(Main("lblTime"), QPalette::Window), Rgb(Main("lblTime")->parentWidget(), QPalette::Window));
+  EXPECT_EQ(Rgb(Main("lblTime"), QPalette::WindowText), Rgb(Main("lblTime")->parentWidget(), QPalette::WindowText));
 }
 
 TEST_F(ViewTest, FontsUseTheNamedFaceOrAStandIn) {

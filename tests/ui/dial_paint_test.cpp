@@ -124,18 +124,33 @@ TEST_F(ViewTest, DialLinesAreNotDrawnOnTheWindow) {
   EXPECT_NE(QColor(image.pixel(50, 20)).name(), QColor(0xFF00FF).name());
 }
 
+// The dialog's layout is stretched to its controls: the rules lie between
+// the columns and rows their controls make.
 TEST_F(ViewTest, DialogRulesAreDrawnOnItsClientArea) {
+  h.frm.mnuLangSet.click();
   const QImage image = Render(lanSetView->ClientArea());
   const QRgb back = lanSetView->ClientArea()->palette().color(QPalette::Window).rgb();
-  ExpectPixels(image, {
-                          {"rule between columns", {160, 20}, qRgb(0, 0, 0)},
-                          {"second rule", {320, 20}, qRgb(0, 0, 0)},
-                          {"rule under the titles", {100, 40}, qRgb(0, 0, 0)},
-                          {"frame's left edge", {9, 150}, qRgb(0, 0, 0)},
-                          {"between", {200, 20}, back},
-                      });
+  auto black = [&](int x, int y) { return QColor(image.pixel(x, y)).name() == QColor(Qt::black).name(); };
+  // The first black column between two controls of a row, or -1.
+  auto ruleBetween = [&](QWidget* left, QWidget* right, int y) {
+    for (int x = left->geometry().right() + 1; x < right->geometry().left(); ++x)
+      if (black(x, y)) return x;
+    return -1;
+  };
+  const int y = Dialog("chkLangSet", 0)->geometry().center().y();
+  const int first = ruleBetween(Dialog("Combo1", 0), Dialog("chkLangSet", 9), y);
+  const int second = ruleBetween(Dialog("Combo1", 9), Dialog("chkLangSet", 19), y);
+  EXPECT_GE(first, 0) << "rule between columns";
+  EXPECT_GE(second, 0) << "second rule";
+  EXPECT_TRUE(black(first, 5)) << "the rule runs up to the top";
+  bool under = false;  // the rule under the titles
+  for (int row = Dialog("Label1", 0)->geometry().bottom() + 1; row < Dialog("chkLangSet", 0)->geometry().top(); ++row)
+    under = under || black(Dialog("txtLanFolder", 0)->geometry().center().x(), row);
+  EXPECT_TRUE(under) << "rule under the titles";
+  EXPECT_TRUE(black(9, y)) << "frame's left edge";
+  EXPECT_EQ(QColor(image.pixel(first + 6, 5)).name(), QColor(back).name()) << "beside the rule";
   h.lanSet.Line2.SetVisible(false);
-  ExpectPixels(Render(lanSetView->ClientArea()), {{"hidden rule", {160, 20}, back}});
+  EXPECT_EQ(QColor(Render(lanSetView->ClientArea()).pixel(first, 5)).name(), QColor(back).name()) << "hidden rule";
 }
 
 }  // namespace

@@ -30,16 +30,15 @@ TEST_F(ViewTest, WidgetsSitAtTheirTwipsOverFifteen) {
     QWidget* parent = c.parent ? Main(c.parent) : mainView->ClientArea();
     EXPECT_EQ(w->parentWidget(), parent) << c.name;
   }
-  EXPECT_EQ(Dialog("txtLanFolder", 10)->geometry(), QRect(224, 64, 81, 18));
-  // And so every placed control with a widget, wherever start-up put it.
-  for (FormView* v : {mainView.get(), lanSetView.get()})
-    for (const Control* c : (v == mainView.get() ? static_cast<Form&>(h.frm) : h.lanSet).Controls()) {
-      auto* p = dynamic_cast<const Placed*>(c);
-      auto* l = dynamic_cast<const Label*>(c);
-      if (!p || (l && l->AutoSize()) || !v->WidgetOf(*c)) continue;
-      EXPECT_EQ(v->WidgetOf(*c)->geometry(), PxRect(p->Left(), p->Top(), p->Width(), p->Height()))
-          << c->Name() << " " << c->Index();
-    }
+  // And so every placed control of the main window with a widget, wherever
+  // start-up put it. (The dialog's layout is stretched: DialogKeepsItsRows...)
+  for (const Control* c : h.frm.Controls()) {
+    auto* p = dynamic_cast<const Placed*>(c);
+    auto* l = dynamic_cast<const Label*>(c);
+    if (!p || (l && l->AutoSize()) || !mainView->WidgetOf(*c)) continue;
+    EXPECT_EQ(mainView->WidgetOf(*c)->geometry(), PxRect(p->Left(), p->Top(), p->Width(), p->Height()))
+        << c->Name() << " " << c->Index();
+  }
 
   h.frm.lblTime.Move(150, 300, 1500, 450);
   EXPECT_EQ(Main("lblTime")->geometry(), QRect(10, 20, 100, 30));
@@ -79,6 +78,38 @@ TEST_F(ViewTest, DialogGrowsToShowEveryControl) {
   // Never narrower or lower than the design asks.
   EXPECT_GE(lanSetView->width(), Px(h.lanSet.window.Width() - 120));
   EXPECT_GE(lanSetView->height(), Px(h.lanSet.window.Height() - 450));
+}
+
+// The dialog's boxes run under their neighbours in the design (the folder
+// under the type, a row's type over the next row's): stretched to its
+// content, no box covers another, and rows, columns and order stay.
+TEST_F(ViewTest, DialogKeepsItsRowsAndColumnsWithNoBoxOverAnother) {
+  h.frm.mnuLangSet.click();
+  std::vector<QWidget*> boxes;
+  for (const Control* c : h.lanSet.Controls())
+    if (QWidget* w = lanSetView->WidgetOf(*c); w && w->parentWidget() == lanSetView->ClientArea()) boxes.push_back(w);
+  for (QWidget* a : boxes)
+    for (QWidget* b : boxes)
+      if (a < b)
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+  for (int i = 0; i < 29; ++i) {
+    const int column = i < 9 ? 0 : i < 19 ? 1 : 2, first = (column == 0 ? 0 : column == 1 ? 9 : 19);
+    const QRect check = Dialog("chkLangSet", i)->geometry(), folder = Dialog("txtLanFolder", i)->geometry(),
+                type = Dialog("Combo1", i)->geometry();
+    EXPECT_LT(check.right(), folder.left()) << i;
+    EXPECT_LT(folder.right(), type.left()) << i;
+    EXPECT_EQ(folder.center().y(), check.center().y()) << i << ": one row";
+    // Each column is one column: its boxes share their left edges.
+    EXPECT_EQ(folder.left(), Dialog("txtLanFolder", first)->geometry().left()) << i;
+    EXPECT_EQ(type.left(), Dialog("Combo1", first)->geometry().left()) << i;
+    if (i != first) EXPECT_GT(folder.top(), Dialog("txtLanFolder", i - 1)->geometry().bottom()) << i;
+    if (column > 0) EXPECT_GT(check.left(), Dialog("Combo1", column == 1 ? 0 : 9)->geometry().right()) << i;
+  }
+  // Headings over their columns, the buttons under the slots.
+  EXPECT_LT(Dialog("Label1", 1)->geometry().bottom(), Dialog("txtLanFolder", 9)->geometry().top());
+  EXPECT_GT(Dialog("cmdOK")->geometry().top(), Dialog("Combo1", 28)->geometry().bottom());
+  EXPECT_LT(Dialog("cmdOK")->geometry().right(), Dialog("cmdCancel")->geometry().left());
 }
 
 TEST_F(ViewTest, WindowSitsWhereTheModelPutsIt) {
