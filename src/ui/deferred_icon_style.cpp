@@ -49,7 +49,7 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap which, const QStyleOption* 
                                       const QWidget* widget) const {
   if (!option && (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton))
     return QIcon(new DeferredIcon(baseStyle(), which));
-  return QProxyStyle::standardIcon(which, option, widget);
+  return MenuBarStyle::standardIcon(which, option, widget);
 }
 
 }  // namespace zuno::ui

@@ -4,16 +4,17 @@
 // process loads every image-format plugin (libjpeg with them), some
 // milliseconds and a few hundred kB at each start for a button the clock's
 // short menu bar never shows. This style hands out the overflow icons
-// unread; each is read when first drawn or asked about.
+// unread; each is read when first drawn or asked about. It is also the
+// style that mends the menu bar's bottom line (menu_bar_style.h).
 
-#include <QProxyStyle>
+#include "ui/menu_bar_style.h"
 
 namespace zuno::ui {
 
-class DeferredIconStyle : public QProxyStyle {
+class DeferredIconStyle : public MenuBarStyle {
   Q_OBJECT
  public:
-  using QProxyStyle::QProxyStyle;
+  using MenuBarStyle::MenuBarStyle;
   QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
 };
