@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <cmath>
 #include <tuple>
@@ -468,11 +469,16 @@ QSize FormView::Needs(const Placed& c, const QWidget* w) const {
     return {s.width(), fm.height() + 2 * boxFrame + 2};
   }
   if (auto* k = qobject_cast<const QCheckBox*>(w)) {
+    // As the box asks for itself, at the design's font (a caption fitted
+    // to a box too small is shown smaller).
     const QFontMetrics fm(design);
-    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, k) +
-                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, k);
-    return {indicator + fm.horizontalAdvance(k->text()) + 2,
-            std::max(style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, k), fm.height())};
+    QStyleOptionButton opt;
+    opt.initFrom(k);
+    opt.fontMetrics = fm;
+    opt.text = k->text();
+    const QSize text = style->itemTextRect(fm, QRect(), Qt::TextShowMnemonic, false, k->text()).size();
+    const QSize s = style->sizeFromContents(QStyle::CT_CheckBox, &opt, text, k);
+    return {s.width(), std::max(style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, k), fm.height())};
   }
   if (auto* b = qobject_cast<const QPushButton*>(w)) {
     const QFontMetrics fm(design);
