@@ -365,7 +365,11 @@ void FormView::SyncWindow() {
 void FormView::ApplySize() {
   if (!placed_) return;
   const QSize size = ClientSize(*placed_);
-  if (size != this->size() || minimumSize() != maximumSize()) setFixedSize(size);
+  if (size != this->size() || minimumSize() != maximumSize()) {
+    setFixedSize(size);
+    // Grown (a dialog laid out when first shown): still on its screen.
+    if (const QPoint at = OnScreen(pos(), size); at != pos()) move(at);
+  }
   // The client area is placed now, shown or not, so it is right from the first
   // frame; a hidden window's new size alone does not lay it out again.
   layout()->invalidate();

@@ -1,6 +1,7 @@
 // Places, sizes, visibility and stacking of the widgets.
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "core/faces/faces.h"
 #include "ui/control_widgets.h"
@@ -121,6 +122,16 @@ TEST_F(ViewTest, WindowSitsWhereTheModelPutsIt) {
   EXPECT_EQ(mainView->pos(), QPoint(300, 200));
   h.frm.window.SetLeft(1500);
   EXPECT_EQ(mainView->pos(), QPoint(100, 165));
+}
+
+// A window placed (or grown) past the screen's edge stays on the screen.
+TEST_F(ViewTest, WindowsStayOnTheirScreen) {
+  const QRect screen = mainView->screen()->availableGeometry();
+  h.frm.window.Move(screen.right() * 15, screen.bottom() * 15, 2800, 2700);
+  EXPECT_TRUE(screen.contains(mainView->geometry())) << "main window";
+  h.lanSet.window.Move(screen.right() * 15, screen.bottom() * 15, 7365, 3825);
+  h.frm.mnuLangSet.click();  // the dialog is laid out, and grows, as it is first shown
+  EXPECT_TRUE(screen.contains(lanSetView->geometry())) << "dialog";
 }
 
 TEST_F(ViewTest, WindowsCannotBeResized) {
