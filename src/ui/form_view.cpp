@@ -379,45 +379,26 @@ void FormView::ApplySize() {
 QSize FormView::ClientSize(const QRect& outer) const {
   // The model's size is the outer one; Qt's window holds the menu bar and
   // the client area, the window manager adds the frame.
-  const QSize size(Px(outer.width() - 2 * kBorderTwips), Px(outer.height() - 2 * kBorderTwips - kCaptionTwips));
-  return fitControls_ ? FitControls(size) : FitContents(size, outer);
-}
-
-QSize FormView::FitControls(QSize size) const {
-  // The design's outer size leaves the dialog's last rows and its O.K. and
-  // Cancel buttons below the client area on this toolkit's metrics.
+  const QRect inside(0, 0, outer.width() - 2 * kBorderTwips, outer.height() - 2 * kBorderTwips - kCaptionTwips);
+  // The desktop's font may make the menu bar taller or wider than the
+  // design's. A dialog grows to hold every control (the design's outer size
+  // leaves its last rows and its O.K. and Cancel buttons below the client
+  // area on this toolkit's metrics); the main window, to hold whole every
+  // control the design puts wholly inside it: those it lets reach past it
+  // (a frame laid over all of it, parked buttons) are no measure.
   const QSize menu = menuBar()->sizeHint();
+  const int margin = fitControls_ ? Px(120) : 0;
   int right = 0, bottom = 0;
   for (const Control* c : form_.Controls()) {
     auto* p = dynamic_cast<const Placed*>(c);
     if (!p || p == window_ || p->container || !p->Visible()) continue;
+    if (!fitControls_ && (!HasWidget(*p) || !inside.contains(TwipsRect(*p)))) continue;
     const QRect box = BoxOf(*p);
     right = std::max(right, box.x() + box.width());
     bottom = std::max(bottom, box.y() + box.height());
   }
-  const int margin = Px(120);
-  return QSize(std::max({size.width(), right + margin, menu.width()}),
-               std::max(size.height(), bottom + margin + menu.height()));
-}
-
-QSize FormView::FitContents(QSize size, const QRect& outer) const {
-  // The desktop's font may make the menu bar taller or wider than the
-  // design's: the window grows by what it needs, so that no control the
-  // design shows whole is cut by its edge and every menu has its title.
-  // Controls the design lets reach past the window (a frame laid over all
-  // of it, parked buttons) are no measure.
-  const QRect inside(0, 0, outer.width() - 2 * kBorderTwips, outer.height() - 2 * kBorderTwips - kCaptionTwips);
-  const QSize menu = menuBar()->sizeHint();
-  int right = 0, bottom = 0;
-  for (const Control* c : form_.Controls()) {
-    auto* p = dynamic_cast<const Placed*>(c);
-    if (!p || p == window_ || p->container || !p->Visible() || !HasWidget(*p)) continue;
-    if (!inside.contains(TwipsRect(*p))) continue;
-    const QRect box = BoxOf(*p);
-    right = std::max(right, box.x() + box.width());
-    bottom = std::max(bottom, box.y() + box.height());
-  }
-  return QSize(std::max({size.width(), right, menu.width()}), std::max(size.height(), bottom + menu.height()));
+  return QSize(std::max({Px(inside.width()), right + margin, menu.width()}),
+               std::max(Px(inside.height()), bottom + margin + menu.height()));
 }
 
 QPoint FormView::OnScreen(QPoint at, QSize size) const {

@@ -69,13 +69,10 @@ class FormView : public QMainWindow, private BindContext {
 
  private:
   // The window's size from the model's (pixels, menu bar and client area),
-  // grown where what the desktop draws needs more room.
+  // grown where what the desktop draws needs more room: the whole menu bar,
+  // and every control (a dialog's) or every control the design puts wholly
+  // inside it (the main window's).
   QSize ClientSize(const QRect& outerTwips) const;
-  // A dialog's client area grows to hold every control (its buttons must be
-  // reachable); the main window's, to hold whole every control the design
-  // puts wholly inside it, and both hold the whole menu bar.
-  QSize FitControls(QSize size) const;
-  QSize FitContents(QSize size, const QRect& outerTwips) const;
   void ApplySize();
   // Stays on the screen it is on: a large dialog at a large scale would run
   // off its bottom.
