@@ -91,9 +91,10 @@ TEST_F(ViewTest, DialogKeepsItsRowsAndColumnsWithNoBoxOverAnother) {
     if (QWidget* w = lanSetView->WidgetOf(*c); w && w->parentWidget() == lanSetView->ClientArea()) boxes.push_back(w);
   for (QWidget* a : boxes)
     for (QWidget* b : boxes)
-      if (a < b)
+      if (a < b) {
         EXPECT_FALSE(a->geometry().intersects(b->geometry()))
             << a->objectName().toStdString() << " and " << b->objectName().toStdString();
+      }
   for (int i = 0; i < 29; ++i) {
     const int column = i < 9 ? 0 : i < 19 ? 1 : 2, first = (column == 0 ? 0 : column == 1 ? 9 : 19);
     const QRect check = Dialog("chkLangSet", i)->geometry(), folder = Dialog("txtLanFolder", i)->geometry(),
@@ -104,8 +105,12 @@ TEST_F(ViewTest, DialogKeepsItsRowsAndColumnsWithNoBoxOverAnother) {
     // Each column is one column: its boxes share their left edges.
     EXPECT_EQ(folder.left(), Dialog("txtLanFolder", first)->geometry().left()) << i;
     EXPECT_EQ(type.left(), Dialog("Combo1", first)->geometry().left()) << i;
-    if (i != first) EXPECT_GT(folder.top(), Dialog("txtLanFolder", i - 1)->geometry().bottom()) << i;
-    if (column > 0) EXPECT_GT(check.left(), Dialog("Combo1", column == 1 ? 0 : 9)->geometry().right()) << i;
+    if (i != first) {
+      EXPECT_GT(folder.top(), Dialog("txtLanFolder", i - 1)->geometry().bottom()) << i;
+    }
+    if (column > 0) {
+      EXPECT_GT(check.left(), Dialog("Combo1", column == 1 ? 0 : 9)->geometry().right()) << i;
+    }
   }
   // Headings over their columns, the buttons under the slots.
   EXPECT_LT(Dialog("Label1", 1)->geometry().bottom(), Dialog("txtLanFolder", 9)->geometry().top());
