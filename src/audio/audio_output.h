@@ -44,6 +44,11 @@ class AudioOutput {
   // A new utterance: an output that gave up on its server after a failure
   // tries it again now; the rest of an utterance that failed stays skipped.
   virtual void BeginUtterance() {}
+  // Connects to the server ahead of the first clip, so that clip waits for
+  // nothing but its own stream. A failure here counts for nothing: the first
+  // clip tries again as it would have anyway. Called before any clip, from
+  // the thread that will play or while that thread is not using the output.
+  virtual void GetReady() {}
 
   // Why no sound server takes a connection (the server's reason, and where
   // it looked), or "" when one does. For telling a user why nothing was

@@ -12,6 +12,7 @@ namespace zuno {
 LazyClipPlayer::~LazyClipPlayer() {
   // The module stays mapped: its player's threads are gone once it is deleted,
   // and unloading at exit buys nothing.
+  if (ready_.joinable()) ready_.join();
   delete player_.exchange(nullptr);
 }
 
@@ -28,7 +29,11 @@ ClipPlayer* LazyClipPlayer::Player() {
       const char* why = dlerror();
       error_ = why ? why : "cannot load " + modulePath_;
     } else if (auto make = reinterpret_cast<ClipPlayer* (*)()>(dlsym(module, ZUNO_AUDIO_MODULE_ENTRY))) {
-      player_.store(make());
+      // Made ready before anyone else may use it: the clip that waits here
+      // finds it connected, and no two threads ever drive it at once.
+      ClipPlayer* made = make();
+      made->GetReady();
+      player_.store(made);
     } else {
       error_ = modulePath_ + ": no " ZUNO_AUDIO_MODULE_ENTRY;
     }
@@ -57,6 +62,11 @@ void LazyClipPlayer::Close() {
 // Not loaded yet: its first clip connects afresh anyway.
 void LazyClipPlayer::BeginUtterance() {
   if (ClipPlayer* p = player_.load()) p->BeginUtterance();
+}
+
+void LazyClipPlayer::GetReady() {
+  if (ready_.joinable() || player_.load() != nullptr) return;
+  ready_ = std::thread([this] { Player(); });
 }
 
 std::string AudioModuleBeside(const std::string& programFile) {

@@ -2,12 +2,14 @@
 // A ClipPlayer that loads the sound module (audio_module.h) when the first
 // clip is opened and plays through the player it makes. If the module
 // cannot be loaded, it says why once on stderr and every clip is skipped,
-// as with no sound server: the clock keeps running.
+// as with no sound server: the clock keeps running. GetReady loads it, and
+// connects, on a thread of its own, so the first clip need not.
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/platform/clip_player.h"
 
@@ -24,6 +26,8 @@ class LazyClipPlayer : public ClipPlayer {
   void Stop() override;
   void Close() override;
   void BeginUtterance() override;
+  // Returns at once; a clip opened meanwhile waits for the set-up to end.
+  void GetReady() override;
 
   // Whether the module has been loaded and made its player.
   bool Loaded() const { return player_.load() != nullptr; }
@@ -37,6 +41,7 @@ class LazyClipPlayer : public ClipPlayer {
   std::once_flag tried_;
   std::atomic<ClipPlayer*> player_{nullptr};
   std::string error_;
+  std::thread ready_;  // GetReady's; joined before the player goes
 };
 
 // Where the module lies for this program file: lib/zuno beside its bin/.

@@ -99,11 +99,7 @@ bool PulseOutput::Supports(int rate, int channels) const {
 }
 
 bool PulseOutput::Prepare(int rate, int channels) {
-  if (loop_ == nullptr || !Supports(rate, channels)) return false;
-  if (!started_) {
-    if (pa_threaded_mainloop_start(loop_) < 0) return false;
-    started_ = true;
-  }
+  if (loop_ == nullptr || !Supports(rate, channels) || !StartLoop()) return false;
   pa_threaded_mainloop_lock(loop_);
   playing_ = true;
   // The idle close is under way: the last clip ended long ago, nothing to
@@ -242,6 +238,23 @@ bool PulseOutput::ConnectContext() {
     return false;
   }
   return true;
+}
+
+bool PulseOutput::StartLoop() {
+  if (!started_ && pa_threaded_mainloop_start(loop_) >= 0) started_ = true;
+  return started_;
+}
+
+void PulseOutput::GetReady() {
+  if (loop_ == nullptr || !StartLoop()) return;
+  pa_threaded_mainloop_lock(loop_);
+  const pa_usec_t retryAfter = retry_after_, backoff = backoff_;
+  if (!ConnectContext()) {
+    // Not a failure of any clip: the first one asks the server again at once.
+    retry_after_ = retryAfter;
+    backoff_ = backoff;
+  }
+  pa_threaded_mainloop_unlock(loop_);
 }
 
 // The back-off keeps the rest of a failed utterance from waiting for the

@@ -27,9 +27,11 @@ class PulseOutput final : public AudioOutput {
   void FinishClip() override;
   void Interrupt() override;
   void BeginUtterance() override;
+  void GetReady() override;
   std::string ServerProblem() const override;
 
  private:
+  bool StartLoop();
   bool ConnectContext();
   // The server did not answer: drop the connection and make no new attempt
   // for a while, longer after each failure in a row.

@@ -27,6 +27,7 @@ class StreamClipPlayer : public ClipPlayer {
   void Stop() override;
   void Close() override;
   void BeginUtterance() override { output_->BeginUtterance(); }
+  void GetReady() override { output_->GetReady(); }
   // Whether the last Play queued the whole clip (not cut short by Stop, a
   // missing server or a failed stream).
   bool PlayedToEnd() const { return played_; }

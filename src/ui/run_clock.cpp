@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <string>
@@ -39,6 +42,39 @@ void RaiseWindows() {
     w->activateWindow();
   }
 }
+
+// The first press of Time must not wait for the sound module and the
+// server: they are made ready once the main window has been drawn (its first
+// frame owes them nothing), or after a while if it is not shown.
+class ReadySoundAfterFirstFrame : public QObject {
+ public:
+  ReadySoundAfterFirstFrame(QWidget& window, ClipPlayer& player) : window_(window), player_(player) {
+    qApp->installEventFilter(this);
+    QTimer::singleShot(kLatestMs, this, &ReadySoundAfterFirstFrame::Ready);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // An expose is painted as it is handled; what is posted now runs after.
+    if (e->type() == QEvent::Expose && watched == window_.windowHandle())
+      QTimer::singleShot(0, this, &ReadySoundAfterFirstFrame::Ready);
+    return false;
+  }
+
+ private:
+  static constexpr int kLatestMs = 1500;
+
+  void Ready() {
+    if (done_) return;
+    done_ = true;
+    qApp->removeEventFilter(this);
+    player_.GetReady();
+  }
+
+  QWidget& window_;
+  ClipPlayer& player_;
+  bool done_ = false;
+};
 
 // What the clock answers a later start; `z` is null until the clock has
 // started (its start-up boxes turn the event loop).
@@ -120,6 +156,7 @@ int RunClock(int argc, char** argv, ClipPlayer& player) {
   mainView.FollowVisibility();
   lanSetView.FollowVisibility();
   timers.Start();
+  ReadySoundAfterFirstFrame readySound(mainView, player);
   return app.exec();
 }
 

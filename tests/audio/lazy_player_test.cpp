@@ -93,6 +93,32 @@ TEST(LazyClipPlayer, NeverLoadsAModuleFromTheWorkingFolder) {
   EXPECT_FALSE(player.Loaded());
 }
 
+// Getting ready loads the module on a thread of its own and returns at once;
+// the clip opened next finds it loaded, whether or not the set-up is done.
+// (A process of its own under ctest: the module, once mapped, stays.)
+TEST(LazyClipPlayer, GettingReadyLoadsTheModuleInTheBackground) {
+  setenv("PULSE_SERVER", "unix:/nonexistent", 1);
+  test::TempDir dir;
+  {
+    LazyClipPlayer player(ZUNO_AUDIO_MODULE);
+    player.GetReady();
+    player.GetReady();  // once is enough; again changes nothing
+    EXPECT_FALSE(player.Open(dir.File("missing.wav")));  // waits for the set-up if need be
+    EXPECT_TRUE(player.Loaded()) << player.LoadError();
+    EXPECT_TRUE(Mapped("libpulse"));
+  }
+  {
+    // Left to itself, the set-up ends without any clip.
+    LazyClipPlayer player(ZUNO_AUDIO_MODULE);
+    player.GetReady();
+    for (int i = 0; i < 500 && !player.Loaded(); ++i) usleep(10000);
+    EXPECT_TRUE(player.Loaded()) << player.LoadError();
+  }
+  // Going away while still getting ready is safe (ASan would see otherwise).
+  LazyClipPlayer gone(ZUNO_AUDIO_MODULE);
+  gone.GetReady();
+}
+
 TEST(AudioModuleBeside, LibZunoBesideTheProgramsBinFolder) {
   EXPECT_EQ(AudioModuleBeside("/usr/bin/zuno"), "/usr/lib/zuno/zuno-audio.so");
   EXPECT_EQ(AudioModuleBeside("/home/u/.local/bin/zuno"), "/home/u/.local/lib/zuno/zuno-audio.so");

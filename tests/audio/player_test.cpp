@@ -197,6 +197,45 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
   EXPECT_LT(testkit::GapMs(found[0], found[1], pulse_->rate()), kMaxJoinGapMs);
 }
 
+// Made ready ahead (the window is up, no clip asked for yet), the output is
+// connected and holds no stream; the first clip then plays whole. A server
+// missing at that moment costs the first clip nothing: it asks again at once.
+TEST_F(PulsePlayerTest, GettingReadyConnectsAheadAndAFailureThereIsNotHeldAgainstTheFirstClip) {
+  const Clip a = MakeClip("a.wav", 21, 300);
+  auto clients = [&] {
+    bool ok = false;
+    const std::string out = pulse_->Pactl({"list", "clients"}, &ok);
+    EXPECT_TRUE(ok) << out;
+    return out;
+  };
+  {
+    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    ASSERT_EQ(clients().find("\"ZUNO\""), std::string::npos);
+    player.GetReady();
+    EXPECT_NE(clients().find("application.name = \"ZUNO\""), std::string::npos) << clients();
+    EXPECT_EQ(SinkInputs(), "") << "nothing is played, no stream is held";
+    Say(player, a);
+    std::this_thread::sleep_for(milliseconds(500));  // the queued tail plays out
+  }
+  const auto rec = pulse_->StopRecording();
+  const auto found = Find(rec, {&a});
+  ASSERT_EQ(found.size(), 1u) << Describe(found);
+  EXPECT_TRUE(found[0].complete()) << Describe(found);
+
+  pulse_->KillServer();
+  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  player.GetReady();  // no server: fails at once
+  std::string error;
+  ASSERT_TRUE(pulse_->RestartServer(&error)) << error;
+  ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
+  // No BeginUtterance: the first clip is not a retry after a failed one.
+  Say(player, a);
+  std::this_thread::sleep_for(milliseconds(500));
+  const auto again = Find(pulse_->StopRecording(), {&a});
+  ASSERT_EQ(again.size(), 1u) << "the server that came back was not asked: " << Describe(again);
+  EXPECT_TRUE(again[0].complete()) << Describe(again);
+}
+
 // Play() holds the window while it runs: a clip of 40 s is cut after 30 s.
 TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
   constexpr int kRate = 8000;

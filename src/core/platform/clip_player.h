@@ -18,6 +18,10 @@ class ClipPlayer {
   // sound server tries it again for each new utterance, so a server that
   // came back is heard from the next one on.
   virtual void BeginUtterance() {}
+  // Sound may be asked for soon (the window is up and the user may press
+  // Time): do the slow part of the first clip's set-up now, without
+  // waiting for it. Nothing is played.
+  virtual void GetReady() {}
 };
 
 }  // namespace zuno
