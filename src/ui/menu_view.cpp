@@ -87,7 +87,9 @@ void MenuView::Label(const Siblings& siblings) {
     QString text;  // a separator's stays empty
     if (!m->IsSeparator())
       text = m->Visible() ? shown[next++] : WithoutMnemonic(ToQt(m->Caption()));
-    if (QAction* a = ActionOf(m)) {
+    // A change of one item relabels all its siblings: only those whose text
+    // changed are touched, or each would re-lay out its menu again.
+    if (QAction* a = ActionOf(m); a && a->text() != text) {
       const QSignalBlocker block(a);
       a->setText(text);
     }
