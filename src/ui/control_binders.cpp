@@ -158,8 +158,9 @@ const std::unordered_map<std::type_index, Kind>& Binders() {
 
 void BindDrawing(BindContext& context, const Surface& model, ShapeSurface* w) {
   w->Draw(model);
+  // Each graphic repaints only where it was and is, not the whole surface.
   for (const Graphic& g : model.Drawing())
-    context.Bind(ControlOf(g), std::make_unique<CallbackBinder>([w] { w->update(); }));
+    context.Bind(ControlOf(g), std::make_unique<CallbackBinder>([w, g] { w->Changed(g); }));
 }
 
 std::unique_ptr<Binder> MakeBinder(Control& c, BindContext& context) {

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "ui/shape_painter.h"
 #include "ui/twips.h"
@@ -194,6 +195,8 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
 ShapeSurface::ShapeSurface(QWidget* parent) : QWidget(parent) {}
 
 void ShapeSurface::SetBackColor(const QColor& c) {
+  // Synced with every change of its control, its name each second among them.
+  if (c == back_) return;
   back_ = c;
   update();
 }
@@ -203,19 +206,83 @@ void ShapeSurface::SetMapping(const TwipsMap& map) {
   update();
 }
 
-void ShapeSurface::paintEvent(QPaintEvent*) {
+DeviceGrid ShapeSurface::OwnGrid() const {
+  // A child paints into its window's backing store, from where it lies in it.
+  const double ratio = devicePixelRatio();
+  const QPointF at = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+  return {ratio, QPointF(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()))};
+}
+
+QRegion ShapeSurface::CoversOn(const Graphic& g, const DeviceGrid& a, const DeviceGrid& b) const {
+  const QTransform toLogical = QTransform::fromScale(1 / TwipsPerPixel(), 1 / TwipsPerPixel());
+  const TwipsMap* map = map_ ? &*map_ : nullptr;
+  const QRegion on = Covers(g, toLogical, a, map);
+  return a == b ? on : on | Covers(g, toLogical, b, map);
+}
+
+void ShapeSurface::Changed(const Graphic& g) {
+  if (!model_) return;
+  const DeviceGrid own = OwnGrid();
+  QRegion dirty = CoversOn(g, paintedOn_.value_or(own), own);
+  if (const auto was = shown_.find(&ControlOf(g)); was != shown_.end()) dirty |= was->second;
+  if (dirty.isEmpty()) return;
+  update(dirty);
+  if (std::holds_alternative<Line*>(g) && isVisible()) linesMove_ = true;
+}
+
+void ShapeSurface::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   const QColor back = back_.isValid() ? back_ : palette().color(QPalette::Window);
-  p.fillRect(rect(), back);
-  p.setRenderHint(QPainter::Antialiasing);
-  // Twips throughout, so lines stay crisp at any device pixel ratio.
-  const double perPixel = TwipsPerPixel();
-  p.scale(1 / perPixel, 1 / perPixel);
-  if (!model_) return;
+  const DeviceGrid grid = GridOf(p);
+  paintedOn_ = grid;
+  if (!model_) return p.fillRect(rect(), back);
+  // What each graphic covers as drawn now: where it lies once this is shown.
+  const std::vector<Graphic>& drawing = model_->Drawing();
+  const DeviceGrid own = OwnGrid();
+  std::vector<QRegion> covers;
+  covers.reserve(drawing.size());
+  QRegion lines;
+  for (const Graphic& g : drawing) {
+    covers.push_back(CoversOn(g, grid, own));
+    if (std::holds_alternative<Line*>(g)) lines |= covers.back();
+    shown_[&ControlOf(g)] = covers.back();
+  }
+  const QRegion& dirty = e->region();
   // What the shapes lie on, for those drawn in the design's black.
   QPalette surface = palette();
   surface.setColor(QPalette::Window, back);
-  PaintAll(p, model_->Drawing(), surface, &shapes_, map_ ? &*map_ : nullptr);
+  const TwipsMap* map = map_ ? &*map_ : nullptr;
+  // Twips throughout, so lines stay crisp at any device pixel ratio.
+  const double perPixel = TwipsPerPixel();
+
+  // A moving hand's old place shows the shapes alone: copied from one image
+  // of them, and only where a line lies is everything drawn again.
+  const QImage* flat = nullptr;
+  if (linesMove_ && !(QRegion(rect()) - dirty).isEmpty()) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(1 / perPixel, 1 / perPixel);
+    flat = shapes_.Flat(p, drawing, surface, rect(), back, map);
+    p.restore();
+  }
+  if (flat) {
+    p.setClipRegion(QRegion(rect()) - lines);
+    p.drawImage(QPointF(0, 0), *flat);
+    if (!lines.intersects(dirty)) return;
+    p.setClipRegion(lines);
+  }
+  p.fillRect(rect(), back);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(1 / perPixel, 1 / perPixel);
+  for (size_t i = 0; i < drawing.size(); ++i) {
+    // The painter is clipped to what is drawn again; what lies outside it
+    // is not drawn at all.
+    if (!covers[i].intersects(dirty) || (flat && !covers[i].intersects(lines))) continue;
+    if (const auto* const* s = std::get_if<Shape*>(&drawing[i]))
+      shapes_.Paint(p, **s, surface, map);
+    else
+      Paint(p, drawing[i], surface, map);
+  }
 }
 
 void ShapeSurface::mouseReleaseEvent(QMouseEvent* e) {

@@ -4,10 +4,12 @@
 #include <QFont>
 #include <QLabel>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/form/controls.h"
@@ -67,6 +69,9 @@ class ShapeSurface : public QWidget {
   void SetBackColor(const QColor& c);
   // Draws the shapes where a stretched layout puts them.
   void SetMapping(const TwipsMap& map);
+  // g, one of what it draws, has changed: only where it lay when last
+  // painted and where it lies now are drawn again.
+  void Changed(const Graphic& g);
   std::function<void()> onClick;
 
  protected:
@@ -74,10 +79,21 @@ class ShapeSurface : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
+  // What g may touch painted on either grid: the widget's own on its
+  // window and, when it was last rendered elsewhere, that one's.
+  QRegion CoversOn(const Graphic& g, const DeviceGrid& a, const DeviceGrid& b) const;
+  DeviceGrid OwnGrid() const;
+
   const Surface* model_ = nullptr;
   QColor back_;
   ShapeImages shapes_;
   std::optional<TwipsMap> map_;
+  // What each graphic covered when last painted, in logical pixels.
+  std::unordered_map<const Control*, QRegion> shown_;
+  std::optional<DeviceGrid> paintedOn_;
+  // A line has moved on its own: the shapes beneath and over it are worth
+  // keeping as one image for the parts it leaves.
+  bool linesMove_ = false;
 };
 
 }  // namespace zuno::ui

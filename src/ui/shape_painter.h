@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 #include <QTransform>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,24 @@ struct TwipsMap {
 
 void Paint(QPainter& p, const Shape& s, const QPalette& palette, const TwipsMap* map = nullptr);
 void Paint(QPainter& p, const Line& l, const QPalette& palette, const TwipsMap* map = nullptr);
+void Paint(QPainter& p, const Graphic& g, const QPalette& palette, const TwipsMap* map = nullptr);
+
+// How a painter's logical pixels lie on the pixels of what it paints: so many
+// device pixels to one, the logical origin this far into a device pixel.
+struct DeviceGrid {
+  double ratio = 1;
+  QPointF offset;  // each in [0, 1)
+  bool operator==(const DeviceGrid&) const = default;
+};
+// The grid of the device p paints on (a widget's may be its window's
+// backing store or the image it is rendered into), from p's world origin.
+DeviceGrid GridOf(const QPainter& p);
+
+// The logical pixels that painting g may change, for a painter that maps
+// twips to logical pixels by toLogical on this grid: none while g is hidden.
+// A line's is a band round it, as wide as its pen and round caps with a
+// pixel of antialiasing each side; a shape's is its box and that pixel.
+QRegion Covers(const Graphic& g, const QTransform& toLogical, const DeviceGrid& grid, const TwipsMap* map = nullptr);
 
 // Shapes drawn once and kept as images. Antialiased circles cost the raster
 // engine far more than copying their pixels, and the dial repaints its disc,
@@ -30,6 +49,15 @@ class ShapeImages {
   // Draws s as Paint would, from its kept image while nothing that shapes
   // its pixels has changed.
   void Paint(QPainter& p, const Shape& s, const QPalette& palette, const TwipsMap* map = nullptr);
+
+  // All of drawing but its lines, painted over fill in back as p would
+  // paint them (fill in p's untransformed coordinates, p set up for the
+  // shapes): one image of p's device pixels, kept while none of that
+  // changes. Where no line reaches, the drawing's pixels are exactly its
+  // own. Null where its pixels would not fall where p's do: a device of
+  // another kind than a 32-bit image, or an origin between device pixels.
+  const QImage* Flat(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette, const QRect& fill,
+                     const QColor& back, const TwipsMap* map = nullptr);
 
  private:
   struct Look {
@@ -46,7 +74,20 @@ class ShapeImages {
     QImage image;
     QPointF at;  // where the image goes, in the painter's untransformed coordinates
   };
+  static Look LookOf(const QPainter& p, const Shape& s, const QPalette& palette, const TwipsMap* map);
   std::unordered_map<const Shape*, Kept> kept_;
+
+  struct FlatLook {
+    std::vector<std::pair<const Shape*, Look>> shapes;  // the shown ones, bottom to top
+    QRect fill;
+    QRgb back = 0;
+    double ratio = 0;
+    QTransform world;
+    int hints = 0;
+    bool operator==(const FlatLook&) const = default;
+  };
+  FlatLook flatLook_;
+  QImage flat_;
 };
 
 // A surface's drawing, bottom to top; shapes through images when given.

@@ -1,5 +1,13 @@
 // The dial and the dialog's rules, painted from the model's shapes and lines.
 #include <QImage>
+#include <QPaintEvent>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/faces/faces.h"
 #include "ui/control_widgets.h"
@@ -151,6 +159,312 @@ TEST_F(ViewTest, DialogRulesAreDrawnOnItsClientArea) {
   EXPECT_EQ(QColor(image.pixel(first + 6, 5)).name(), QColor(back).name()) << "beside the rule";
   h.lanSet.Line2.SetVisible(false);
   EXPECT_EQ(QColor(Render(lanSetView->ClientArea()).pixel(first, 5)).name(), QColor(back).name()) << "hidden rule";
+}
+
+// What Qt asks a widget to paint while this watches it.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget* w) : w_(w) { w->installEventFilter(this); }
+  ~PaintedRegion() override { w_->removeEventFilter(this); }
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == w_ && e->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+
+ private:
+  QWidget* w_;
+};
+
+// The window's pixels as a backing store of this device pixel ratio holds
+// them, w lying at `at` in the window: at 1.5, an odd place puts its origin
+// between device pixels.
+QImage RenderAt(QWidget* w, double dpr, QPoint at, QWidget::RenderFlags flags = QWidget::DrawWindowBackground |
+                                                                             QWidget::DrawChildren) {
+  QImage image(int(std::ceil((at.x() + w->width()) * dpr)), int(std::ceil((at.y() + w->height()) * dpr)),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::black);
+  w->render(&image, at, QRegion(), flags);
+  return image;
+}
+
+// Paints region of w over what image shows, as a repaint of it would.
+void RenderOver(QImage& image, QWidget* w, QPoint at, const QRegion& region,
+                QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren) {
+  if (!region.isEmpty()) w->render(&image, at + region.boundingRect().topLeft(), region, flags);
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height() + b.width() * b.height();
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+// Whatever Qt has yet to paint, painted: rendering a widget without its
+// children leaves it to repaint them once more.
+void Settle() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+int Area(const QRegion& r) {
+  int area = 0;
+  for (const QRect& rect : r) area += rect.width() * rect.height();
+  return area;
+}
+
+struct ClockTime {
+  int h, m, s;
+};
+
+std::string Text(double dpr, QPoint at, ClockTime t) {
+  return "at scale " + std::to_string(dpr) + ", place " + std::to_string(at.x()) + "," + std::to_string(at.y()) +
+         ", " + std::to_string(t.h) + ":" + std::to_string(t.m) + ":" + std::to_string(t.s);
+}
+
+// The analog face shown, on the screen as the window has it.
+class DialRepaintTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    ShowAnalog(h.z);
+    QCoreApplication::processEvents();
+    dial = Main("Picture1");
+    ASSERT_NE(dial, nullptr);
+    ASSERT_TRUE(dial->isVisible());
+    painted = std::make_unique<PaintedRegion>(dial);
+  }
+  // What Qt repaints of the dial for a change of the model.
+  template <typename F>
+  QRegion Repainted(F change) {
+    Settle();
+    painted->region = {};
+    change();
+    Settle();
+    return painted->region;
+  }
+  QRegion ShowTime(ClockTime t) {
+    return Repainted([&] {
+      h.clock.SetTime(t.h, t.m, t.s);
+      DisplayTick(h.z);
+    });
+  }
+
+  QWidget* dial = nullptr;
+  std::unique_ptr<PaintedRegion> painted;
+};
+
+// From one time to the next: across the dial, with the minute and hour hands
+// moving at the turn of a minute and of noon.
+const std::vector<std::pair<ClockTime, ClockTime>> kTicks = {
+    {{10, 8, 30}, {10, 8, 31}}, {{10, 8, 7}, {10, 8, 8}},    {{10, 8, 59}, {10, 9, 0}},
+    {{3, 47, 13}, {3, 47, 14}}, {{12, 0, 59}, {12, 1, 0}},   {{11, 59, 59}, {12, 0, 0}},
+    {{7, 22, 44}, {7, 22, 45}}, {{4, 15, 21}, {4, 15, 22}},  {{5, 52, 10}, {9, 3, 40}},
+};
+
+// What is drawn again where the surface asks, over what was shown, is what
+// drawing it all gives: the hands' old places are cleared, their new ones
+// drawn, at whole and fractional scales, with the dial's origin on a device
+// pixel or between two.
+TEST_F(DialRepaintTest, TickRepaintedWhereAskedIsTheFullPicture) {
+  for (double dpr : {1.0, 1.5, 2.0})
+    for (QPoint at : {QPoint(0, 0), QPoint(67, 25)})
+      for (const auto& [from, to] : kTicks) {
+        ShowTime(from);
+        QImage shown = RenderAt(dial, dpr, at);
+        const QRegion asked = ShowTime(to);
+        ASSERT_FALSE(asked.isEmpty()) << Text(dpr, at, to);
+        RenderOver(shown, dial, at, asked);
+        const QImage full = RenderAt(dial, dpr, at);
+        EXPECT_EQ(DifferentPixels(shown, full), 0) << Text(dpr, at, to);
+      }
+}
+
+// The picture as the surface drew it before it drew parts of itself: fill,
+// then every graphic in order, shapes from kept images.
+QImage PaintedWhole(QWidget* w, const Surface& model, double dpr) {
+  QImage image(QSize(w->width(), w->height()) * dpr, QImage::Format_RGB32);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  QPalette surface = w->palette();
+  surface.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+  p.fillRect(w->rect(), surface.color(QPalette::Window));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(1 / TwipsPerPixel(), 1 / TwipsPerPixel());
+  ShapeImages images;
+  PaintAll(p, model.Drawing(), surface, &images);
+  return image;
+}
+
+// Shown second by second, repainted only where asked, the dial stays the
+// very picture a whole repaint gives, from the one image of its shapes too.
+TEST_F(DialRepaintTest, DialKeptUpTickByTickIsThePictureOfAWholePaint) {
+  ASSERT_EQ(h.frm.Picture1.BackColor(), 0xFFFFFFu);
+  for (double dpr : {1.0, 1.5, 2.0}) {
+    ShowTime({9, 59, 50});
+    QImage shown = RenderAt(dial, dpr, QPoint());
+    for (int s = 51; s < 75; ++s) {
+      const ClockTime t{9 + (59 * 60 + s) / 3600, (59 + s / 60) % 60, s % 60};
+      RenderOver(shown, dial, QPoint(), ShowTime(t));
+      EXPECT_EQ(DifferentPixels(shown, PaintedWhole(dial, h.frm.Picture1, dpr)), 0) << Text(dpr, QPoint(), t);
+    }
+  }
+}
+
+// A second's tick repaints the second hand's old and new bands, not the dial.
+TEST_F(DialRepaintTest, TickRepaintsASmallPartOfTheDial) {
+  const int surface = dial->width() * dial->height();
+  ShowTime({10, 8, 0});
+  int most = 0;
+  for (int s = 1; s < 60; ++s) {
+    const QRegion asked = ShowTime({10, 8, s});
+    EXPECT_FALSE(asked.isEmpty()) << "second " << s;
+    most = std::max(most, Area(asked));
+  }
+  EXPECT_LT(most * 4, surface) << most << " of " << surface << " pixels";
+  // Across the dial's diagonal a hand's box is mostly beside it.
+  ShowTime({10, 8, 7});
+  const QRegion diagonal = ShowTime({10, 8, 8});
+  const QRect box = diagonal.boundingRect();
+  EXPECT_LT(Area(diagonal) * 2, box.width() * box.height()) << Area(diagonal) << " in a box of " << box.width() << "x"
+                                                             << box.height();
+}
+
+// A hand recoloured, thickened, thinned, hidden or shown again is drawn again
+// all over where it was and is: none of its old pixels stay.
+TEST_F(DialRepaintTest, HandChangesLeaveNoTraceOfTheOldHand) {
+  zuno::frmZUNO& f = h.frm;
+  for (auto [dpr, at] : {std::pair{1.0, QPoint()}, std::pair{2.0, QPoint()}, std::pair{1.5, QPoint(67, 25)}}) {
+    ShowTime({4, 37, 52});
+    for (Line* hand : {&f.Line1[2], &f.Line1[1]}) {
+      const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+          {"recoloured", [&] { hand->SetBorderColor(0x00A000); }},
+          {"thickened", [&] { hand->SetBorderWidth(7); }},
+          {"thinned", [&] { hand->SetBorderWidth(1); }},
+          {"hidden", [&] { hand->SetVisible(false); }},
+          {"shown", [&] { hand->SetVisible(true); }},
+          {"moved", [&] { hand->SetEnd(hand->X2() - 200, hand->Y2() + 150); }},
+      };
+      for (const auto& [what, change] : changes) {
+        QImage shown = RenderAt(dial, dpr, at);
+        const QImage before = shown;
+        RenderOver(shown, dial, at, Repainted(change));
+        const QImage full = RenderAt(dial, dpr, at);
+        EXPECT_GT(DifferentPixels(before, full), 0) << what << " shows, " << Text(dpr, at, {4, 37, 52});
+        EXPECT_EQ(DifferentPixels(shown, full), 0) << what << ", " << Text(dpr, at, {4, 37, 52});
+      }
+      hand->SetBorderColor(hand == &f.Line1[2] ? 0xFF0000 : 0xC0FFC0);
+      hand->SetBorderWidth(hand == &f.Line1[2] ? 1 : 4);
+    }
+  }
+}
+
+// One graphic painted on nothing, as a surface paints it, and what it was
+// said to cover on the device's grid it was painted on.
+class OneGraphic : public QWidget {
+ public:
+  explicit OneGraphic(Graphic g) : g_(g) { resize(130, 130); }
+  QRegion covers;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QTransform toLogical = QTransform::fromScale(1 / TwipsPerPixel(), 1 / TwipsPerPixel());
+    covers = Covers(g_, toLogical, GridOf(p));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setWorldTransform(toLogical);
+    if (const auto* const* s = std::get_if<Shape*>(&g_))
+      images_.Paint(p, **s, QPalette());
+    else
+      Paint(p, g_, QPalette());
+  }
+
+ private:
+  Graphic g_;
+  ShapeImages images_;
+};
+
+// Every device pixel a line or shape paints lies in a logical pixel it is
+// said to cover: any angle, pen, scale and place between device pixels.
+TEST_F(ViewTest, GraphicsPaintOnlyWhereTheyAreSaidToCover) {
+  std::mt19937 random(20240611);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  Line& line = h.frm.Line1[0];
+  Shape& shape = h.frm.Shape2[3];
+  shape.SetVisible(true);
+  int checked = 0;
+  for (int i = 0; i < 40; ++i) {
+    line.SetStart(in(150, 1800), in(150, 1800));
+    line.SetEnd(i % 7 == 0 ? line.X1() : in(150, 1800), in(150, 1800));
+    line.SetBorderWidth(in(0, 9));
+    shape.SetKind(i % 2 ? ShapeKind::Circle : ShapeKind::Rectangle);
+    shape.SetSolid(i % 3 != 0);
+    shape.SetFillColor(0x804020);
+    shape.SetBorderColor(0x2040FF);
+    shape.SetBorderWidth(in(0, 6));
+    shape.Move(in(0, 1200), in(0, 1200), in(5, 600), in(5, 600));
+    for (Graphic g : {Graphic(&line), Graphic(&shape)}) {
+      OneGraphic w(g);
+      for (double dpr : {1.0, 1.25, 1.5, 2.0, 3.0})
+        for (QPoint at : {QPoint(0, 0), QPoint(1, 3), QPoint(5, 2)}) {
+          QImage image(QSize(w.width() + at.x(), w.height() + at.y()) * dpr, QImage::Format_ARGB32_Premultiplied);
+          image.setDevicePixelRatio(dpr);
+          image.fill(Qt::transparent);
+          w.render(&image, at, QRegion(), QWidget::RenderFlags());
+          for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+              if (qAlpha(image.pixel(x, y)) == 0) continue;
+              // The logical pixel the device's pixel belongs to holds its centre.
+              const QPoint logical(int(std::floor((x + 0.5) / dpr)) - at.x(),
+                                   int(std::floor((y + 0.5) / dpr)) - at.y());
+              ++checked;
+              ASSERT_TRUE(w.covers.contains(logical))
+                  << (std::holds_alternative<Line*>(g) ? "line " : "shape ") << i << " at scale " << dpr << ", place "
+                  << at.x() << "," << at.y() << ": pixel " << x << "," << y << " outside";
+            }
+        }
+    }
+  }
+  EXPECT_GT(checked, 10000);
+}
+
+// The dialog's rules lie where its stretched layout puts them: one changed
+// repaints its own band there, and nothing of it stays where it was.
+TEST_F(ViewTest, DialogRuleChangesRepaintOnlyTheirBand) {
+  h.frm.mnuLangSet.click();
+  QWidget* client = lanSetView->ClientArea();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(client->isVisible());
+  PaintedRegion painted(client);
+  Line& rule = h.lanSet.Line2;
+  // The surface alone: a field's blinking caret is not the rule's.
+  const QWidget::RenderFlags alone = QWidget::DrawWindowBackground;
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"recoloured", [&] { rule.SetBorderColor(0xFF0000); }},
+      {"thickened", [&] { rule.SetBorderWidth(5); }},
+      {"hidden", [&] { rule.SetVisible(false); }},
+      {"shown", [&] { rule.SetVisible(true); }},
+      {"thinned", [&] { rule.SetBorderWidth(1); }},
+  };
+  for (const auto& [what, change] : changes) {
+    QImage shown = RenderAt(client, 1.0, QPoint(), alone);
+    const QImage before = shown;
+    Settle();
+    painted.region = {};
+    change();
+    Settle();
+    const QRegion asked = painted.region;
+    RenderOver(shown, client, QPoint(), asked, alone);
+    const QImage full = RenderAt(client, 1.0, QPoint(), alone);
+    EXPECT_GT(DifferentPixels(before, full), 0) << what << " shows";
+    EXPECT_EQ(DifferentPixels(shown, full), 0) << what;
+    EXPECT_LT(Area(asked) * 4, client->width() * client->height()) << what << ": " << Area(asked);
+  }
 }
 
 }  // namespace
