@@ -49,6 +49,9 @@ class AudioOutput {
   // clip tries again as it would have anyway. Called before any clip, from
   // the thread that will play or while that thread is not using the output.
   virtual void GetReady() {}
+  // Why the last Prepare failed (the server's reason, and where it looked);
+  // empty after one succeeded.
+  virtual std::string Failure() const { return {}; }
 
   // Why no sound server takes a connection (the server's reason, and where
   // it looked), or "" when one does. For telling a user why nothing was

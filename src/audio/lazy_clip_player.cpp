@@ -38,6 +38,7 @@ ClipPlayer* LazyClipPlayer::Player() {
       error_ = modulePath_ + ": no " ZUNO_AUDIO_MODULE_ENTRY;
     }
     if (!error_.empty()) std::fprintf(stderr, "zuno: no sound: %s\n", error_.c_str());
+    triedLoading_.store(true);
   });
   return player_.load();
 }
@@ -48,7 +49,18 @@ bool LazyClipPlayer::Open(const std::string& path) {
 }
 
 void LazyClipPlayer::Play() {
-  if (ClipPlayer* p = player_.load()) p->Play();
+  ClipPlayer* p = player_.load();
+  if (!p) return;
+  p->Play();
+  const std::string problem = p->SoundProblem();
+  if (!problem.empty() && !saidProblem_) std::fprintf(stderr, "zuno: no sound: %s\n", problem.c_str());
+  saidProblem_ = !problem.empty();
+}
+
+// A module that cannot be loaded was said once, as it failed.
+std::string LazyClipPlayer::SoundProblem() const {
+  if (ClipPlayer* p = player_.load()) return p->SoundProblem();
+  return triedLoading_.load() ? error_ : std::string();
 }
 
 void LazyClipPlayer::Stop() {

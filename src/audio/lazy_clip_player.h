@@ -3,7 +3,8 @@
 // clip is opened and plays through the player it makes. If the module
 // cannot be loaded, it says why once on stderr and every clip is skipped,
 // as with no sound server: the clock keeps running. GetReady loads it, and
-// connects, on a thread of its own, so the first clip need not.
+// connects, on a thread of its own, so the first clip need not. A clip not
+// heard for want of a sound server is said on stderr, once until one is.
 
 #include <atomic>
 #include <memory>
@@ -28,6 +29,7 @@ class LazyClipPlayer : public ClipPlayer {
   void BeginUtterance() override;
   // Returns at once; a clip opened meanwhile waits for the set-up to end.
   void GetReady() override;
+  std::string SoundProblem() const override;
 
   // Whether the module has been loaded and made its player.
   bool Loaded() const { return player_.load() != nullptr; }
@@ -41,6 +43,8 @@ class LazyClipPlayer : public ClipPlayer {
   std::once_flag tried_;
   std::atomic<ClipPlayer*> player_{nullptr};
   std::string error_;
+  std::atomic<bool> triedLoading_{false};  // error_ is final
+  bool saidProblem_ = false;  // since sound last worked
   std::thread ready_;  // GetReady's; joined before the player goes
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace zuno {
 namespace {
@@ -99,7 +100,11 @@ bool PulseOutput::Supports(int rate, int channels) const {
 }
 
 bool PulseOutput::Prepare(int rate, int channels) {
-  if (loop_ == nullptr || !Supports(rate, channels) || !StartLoop()) return false;
+  if (!Supports(rate, channels)) return false;
+  if (loop_ == nullptr || !StartLoop()) {
+    failure_ = "libpulse cannot start";
+    return false;
+  }
   pa_threaded_mainloop_lock(loop_);
   playing_ = true;
   // The idle close is under way: the last clip ended long ago, nothing to
@@ -116,9 +121,15 @@ bool PulseOutput::Prepare(int rate, int channels) {
       DrainAndCloseStream();  // the previous clip must still be heard to its end
     }
     ok = stream_ != nullptr || OpenStream(rate, channels);
-    if (!ok) GiveUp();
+    if (!ok) {
+      failure_ = std::string("the sound server refused a stream: ") + pa_strerror(pa_context_errno(context_));
+      GiveUp();
+    }
   }
-  if (ok) backoff_ = 0;
+  if (ok) {
+    backoff_ = 0;
+    failure_.clear();
+  }
   playing_ = ok;
   pa_threaded_mainloop_unlock(loop_);
   return ok;
@@ -142,6 +153,7 @@ std::size_t PulseOutput::WaitWritable(const std::atomic<bool>& stop) {
     if (stop.load()) {
       frames = 0;  // what is queued still plays out; nothing is flushed
     } else if (frames == 0) {
+      failure_ = "the sound server stopped taking sound";
       GiveUp();  // failed or stuck; the next Prepare starts afresh, later
     }
   }
@@ -233,6 +245,15 @@ bool PulseOutput::ConnectContext() {
          pa_context_get_state(context_) == PA_CONTEXT_READY;
   }
   if (ok) idle_timer_ = pa_context_rttime_new(context_, PA_USEC_INVALID, OnIdle, this);
+  if (!ok) {
+    const bool answered = context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+    failure_ = (answered || context_ == nullptr
+                    ? std::string("no sound server: ") +
+                          pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_INTERNAL)
+                    : "the sound server did not answer within " +
+                          std::to_string(kAnswerTimeout / PA_USEC_PER_MSEC) + " ms") +
+               WhereLooked();
+  }
   if (!ok || idle_timer_ == nullptr) {
     GiveUp();
     return false;

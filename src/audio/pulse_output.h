@@ -29,6 +29,7 @@ class PulseOutput final : public AudioOutput {
   void BeginUtterance() override;
   void GetReady() override;
   std::string ServerProblem() const override;
+  std::string Failure() const override { return failure_; }
 
  private:
   bool StartLoop();
@@ -63,6 +64,7 @@ class PulseOutput final : public AudioOutput {
   pa_usec_t backoff_ = 0;          // the wait after the last failure; 0 after a success
   bool playing_ = false;           // between Prepare and FinishClip
   bool started_ = false;           // the loop's thread runs (from the first Prepare)
+  std::string failure_;            // why the last Prepare failed
 };
 
 }  // namespace zuno

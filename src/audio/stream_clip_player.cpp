@@ -35,7 +35,12 @@ void StreamClipPlayer::Play() {
   played_ = false;
   if (!decoder_.is_open() || stop_) return;
   const int channels = decoder_.info().channels;
-  if (!output_->Prepare(decoder_.info().rate, channels)) return;  // no server: go on silently
+  if (!output_->Prepare(decoder_.info().rate, channels)) {  // no server: go on silently
+    problem_ = output_->Failure();
+    if (problem_.empty()) problem_ = "the sound server cannot be reached";
+    return;
+  }
+  problem_.clear();
   std::vector<float> block;
   std::int64_t left = kMaxClipSeconds * decoder_.info().rate;
   while (!stop_) {

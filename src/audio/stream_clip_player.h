@@ -28,6 +28,7 @@ class StreamClipPlayer : public ClipPlayer {
   void Close() override;
   void BeginUtterance() override { output_->BeginUtterance(); }
   void GetReady() override { output_->GetReady(); }
+  std::string SoundProblem() const override { return problem_; }
   // Whether the last Play queued the whole clip (not cut short by Stop, a
   // missing server or a failed stream).
   bool PlayedToEnd() const { return played_; }
@@ -37,6 +38,7 @@ class StreamClipPlayer : public ClipPlayer {
   ClipDecoder decoder_;
   std::atomic<bool> stop_{false};
   bool played_ = false;
+  std::string problem_;
   std::unique_ptr<AudioOutput> output_;  // last: destroyed first, after the decoder is done with
 };
 

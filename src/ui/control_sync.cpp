@@ -113,6 +113,8 @@ void SyncAccessible(QWidget* w, const Placed& c) {
   const QString name = ToQt(c.AccessibleName()), description = ToQt(c.AccessibleDescription());
   if (w->accessibleName() != name) w->setAccessibleName(name);
   if (w->accessibleDescription() != description) w->setAccessibleDescription(description);
+  const QString tip = ToQt(c.ToolTipText());
+  if (w->toolTip() != tip) w->setToolTip(tip);
 }
 
 void SyncPlaced(QWidget* w, const Placed& c, const QRect& box) { Place(w, c, box, DesignFont(w, c)); }

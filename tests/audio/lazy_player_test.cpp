@@ -4,6 +4,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,48 @@ TEST(LazyClipPlayer, GettingReadyLoadsTheModuleInTheBackground) {
   // Going away while still getting ready is safe (ASan would see otherwise).
   LazyClipPlayer gone(ZUNO_AUDIO_MODULE);
   gone.GetReady();
+}
+
+// 0.1 s of silence as 16-bit mono PCM WAV, written by hand: this program
+// links no sound library, so that the first test can see none loaded.
+void WriteSilence(const std::string& path) {
+  constexpr std::uint32_t kRate = 8000, kBytes = kRate / 10 * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out << "RIFF";
+  u32(36 + kBytes);
+  out << "WAVEfmt ";
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(kRate);
+  u32(kRate * 2);
+  u16(2);
+  u16(16);
+  out << "data";
+  u32(kBytes);
+  out << std::string(kBytes, '\0');
+}
+
+// With no server, the first clip not heard says why on stderr, and the
+// ones after it say nothing more; the player keeps telling the reason.
+TEST(LazyClipPlayer, NoSoundServerIsSaidOnceWithTheReason) {
+  setenv("PULSE_SERVER", "unix:/nonexistent", 1);
+  test::TempDir dir;
+  const std::string clip = dir.File("silence.wav");
+  WriteSilence(clip);
+  LazyClipPlayer player(ZUNO_AUDIO_MODULE);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    player.BeginUtterance();
+    ASSERT_TRUE(player.Open(clip)) << i;
+    player.Play();
+    player.Close();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "zuno: no sound: no sound server: Connection refused (PULSE_SERVER is unix:/nonexistent)\n");
+  EXPECT_EQ(player.SoundProblem(), "no sound server: Connection refused (PULSE_SERVER is unix:/nonexistent)");
 }
 
 TEST(AudioModuleBeside, LibZunoBesideTheProgramsBinFolder) {

@@ -1,6 +1,6 @@
 // With no sound server to be had, speaking goes on silently and at once:
 // Open still accepts a good clip, Play returns without waiting for the
-// clip's length, and nothing is printed.
+// clip's length, and nothing is printed; the player can say why.
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -56,6 +56,7 @@ struct NoServerCase {
   // Sets up the environment for "no server"; returns false to skip.
   std::function<bool(const testkit::TempDir&, std::unique_ptr<SilentSocket>&)> arrange;
   double first_play_ms;  // the first attempt may wait for a handshake timeout
+  const char* problem;   // in what the player says was wrong
 };
 
 const NoServerCase kCases[] = {
@@ -64,7 +65,7 @@ const NoServerCase kCases[] = {
        ::setenv("PULSE_SERVER", ("unix:" + (d / "none/native")).c_str(), 1);
        return true;
      },
-     50},
+     50, "no sound server: Connection refused (PULSE_SERVER is unix:"},
     {"default_lookup_finds_nothing",
      [](const auto& d, auto&) {
        // No PULSE_SERVER, no X display to ask, an empty runtime dir: libpulse
@@ -75,14 +76,14 @@ const NoServerCase kCases[] = {
        return !std::filesystem::exists("/run/pulse/native") &&
               !std::filesystem::exists("/var/run/pulse/native");
      },
-     50},
+     50, "no sound server: Connection refused (looked in "},
     {"server_never_answers",
      [](const auto& d, auto& socket) {
        socket = std::make_unique<SilentSocket>(d / "native");
        ::setenv("PULSE_SERVER", ("unix:" + (d / "native")).c_str(), 1);
        return socket->ok();
      },
-     400},
+     400, "the sound server did not answer within 200 ms (PULSE_SERVER is unix:"},
 };
 
 void PrintTo(const NoServerCase& c, std::ostream* os) { *os << c.name; }
@@ -124,6 +125,7 @@ TEST_P(NoServerTest, SpeakingGoesOnAtOnceAndSilently) {
   ::testing::internal::CaptureStderr();
   {
     StreamClipPlayer player(std::make_unique<PulseOutput>());
+    EXPECT_EQ(player.SoundProblem(), "") << "nothing has been tried";
     for (int i = 0; i < 4; ++i) {
       const auto t0 = Clock::now();
       EXPECT_TRUE(player.Open(clip));
@@ -132,6 +134,8 @@ TEST_P(NoServerTest, SpeakingGoesOnAtOnceAndSilently) {
       player.Close();
       // Later clips do not pay for another attempt right away.
       EXPECT_LT(Ms(Clock::now() - t0), i == 0 ? GetParam().first_play_ms : 50) << "clip " << i;
+      EXPECT_NE(player.SoundProblem().find(GetParam().problem), std::string::npos)
+          << "clip " << i << ": " << player.SoundProblem();
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "pulse/pid")) << "a daemon was spawned";
   }

@@ -180,6 +180,7 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
     Say(player, c);
     EXPECT_LT(Ms(Clock::now() - rest), 50) << "the rest of utterance " << utterance << " waited";
     EXPECT_LT(Ms(Clock::now() - t0), 700) << "utterance " << utterance << " with no server";
+    EXPECT_NE(player.SoundProblem().find("no sound server"), std::string::npos) << player.SoundProblem();
   }
 
   std::string error;
@@ -188,6 +189,7 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
   std::this_thread::sleep_for(milliseconds(1000));
   player.BeginUtterance();
   const double took = Ms(Say(player, b));
+  EXPECT_EQ(player.SoundProblem(), "") << "heard again";
   Say(player, c);
   std::this_thread::sleep_for(milliseconds(600));  // c's queued tail plays out
   const auto rec = pulse_->StopRecording();
@@ -225,6 +227,7 @@ TEST_F(PulsePlayerTest, GettingReadyConnectsAheadAndAFailureThereIsNotHeldAgains
   pulse_->KillServer();
   StreamClipPlayer player(std::make_unique<PulseOutput>());
   player.GetReady();  // no server: fails at once
+  EXPECT_EQ(player.SoundProblem(), "") << "no clip has failed";
   std::string error;
   ASSERT_TRUE(pulse_->RestartServer(&error)) << error;
   ASSERT_TRUE(pulse_->StartRecording(&error)) << error;

@@ -50,6 +50,30 @@ TEST(TimeCommand, EachSpeakingBeginsOneUtteranceBeforeItsClips) {
   EXPECT_EQ(s.h.player.opened.size(), 9u);
 }
 
+// Nothing heard (no sound server): the Time button's tooltip and
+// description say why after any speaking, until an utterance is heard.
+TEST(TimeCommand, AnUtteranceNotHeardSaysWhyOnTheTimeButtonUntilOneIs) {
+  SpeechFixture s("Ja", "Japanese", 1);
+  const Button& time = s.h.frm.cmdNowTime;
+  ASSERT_EQ(time.ToolTipText(), "");
+  ASSERT_EQ(time.AccessibleDescription(), "Speaks the time now");
+  const std::string why = "no sound server: Connection refused";
+  for (auto speak : {+[](SpeechFixture& f) { f.h.frm.cmdNowTime.click(); },
+                     +[](SpeechFixture& f) {
+                       f.h.frm.txtAlarmTime.SetText("7:10");
+                       f.h.frm.cmdAlarmTime.click();
+                     }}) {
+    s.h.player.problem = why;
+    speak(s);
+    EXPECT_EQ(time.ToolTipText(), "No sound: " + why);
+    EXPECT_EQ(time.AccessibleDescription(), "Speaks the time now. No sound: " + why);
+    s.h.player.problem.clear();
+    speak(s);
+    EXPECT_EQ(time.ToolTipText(), "");
+    EXPECT_EQ(time.AccessibleDescription(), "Speaks the time now");
+  }
+}
+
 TEST(TimeCommand, UnknownOrEmptyTypeSpeaksByTheJapaneseRules) {
   for (const char* type : {"", "ja", "EN", "Xx", "Japanese"}) {
     SpeechFixture s(type);

@@ -38,6 +38,7 @@ class FakeClipPlayer : public ClipPlayer {
     ++closes;
     isOpen_ = false;
   }
+  std::string SoundProblem() const override { return problem; }
 
   // The clips asked for since the last call, then forgotten.
   std::vector<std::string> Take() {
@@ -51,6 +52,7 @@ class FakeClipPlayer : public ClipPlayer {
   std::vector<std::int64_t> openedAtMs;
   std::map<std::string, std::int64_t> lengthMs;
   std::set<std::string> unplayable;
+  std::string problem;  // what SoundProblem says
   std::int64_t defaultLengthMs = 0;
   std::function<void(const std::string&)> onPlay;  // runs while a clip plays
   int plays = 0, stops = 0, closes = 0;

@@ -55,6 +55,20 @@ TEST_F(ViewTest, ModelTextChangesShowAtOnce) {
   }
 }
 
+// What the Time button says when nothing was heard reaches the pointer's
+// tooltip and the screen reader, and goes when sound works again.
+TEST_F(ViewTest, TheTimeButtonShowsWhyNothingWasHeard) {
+  QWidget* time = Main("cmdNowTime");
+  h.player.problem = "no sound server: Connection refused";
+  h.frm.cmdNowTime.click();
+  EXPECT_EQ(time->toolTip(), "No sound: no sound server: Connection refused");
+  EXPECT_EQ(time->accessibleDescription(), "Speaks the time now. No sound: no sound server: Connection refused");
+  h.player.problem.clear();
+  h.frm.cmdNowTime.click();
+  EXPECT_EQ(time->toolTip(), "");
+  EXPECT_EQ(time->accessibleDescription(), "Speaks the time now");
+}
+
 TEST_F(ViewTest, ComboListsFollowTheModel) {
   auto* interval = Main<QComboBox>("cmbTimeInt");
   ASSERT_EQ(interval->count(), 8);

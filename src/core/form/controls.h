@@ -79,6 +79,8 @@ class Placed : public Control {
   // empty: its caption or text is its name.
   const std::string& AccessibleName() const { return accessibleName_; }
   const std::string& AccessibleDescription() const { return accessibleDescription_; }
+  // Shown when the pointer rests on it; empty: none.
+  const std::string& ToolTipText() const { return toolTipText_; }
 
   void SetLeft(int v) { Set(left_, v); }
   void SetTop(int v) { Set(top_, v); }
@@ -92,12 +94,13 @@ class Placed : public Control {
   void SetFont(const Font& f);
   void SetAccessibleName(const std::string& s) { Set(accessibleName_, s); }
   void SetAccessibleDescription(const std::string& s) { Set(accessibleDescription_, s); }
+  void SetToolTipText(const std::string& s) { Set(toolTipText_, s); }
 
   Handler click;
   const Placed* container = nullptr;  // frame or picture box holding it; null: the window
 
  private:
-  std::string accessibleName_, accessibleDescription_;
+  std::string accessibleName_, accessibleDescription_, toolTipText_;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true, enabled_ = true;
   Color foreColor_ = kDefaultColor, backColor_ = kDefaultColor;

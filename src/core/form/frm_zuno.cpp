@@ -209,7 +209,7 @@ frmZUNO::frmZUNO() {
   cmbTimeInt.SetAccessibleName("Time interval");
   cmbTimeInt.SetAccessibleDescription("How often the time is announced");
   cmdNowTime.SetAccessibleName("Speak the time");
-  cmdNowTime.SetAccessibleDescription("Speaks the time now");
+  cmdNowTime.SetAccessibleDescription(kTimeButtonDescription);
   fraAlarmSet.SetAccessibleName("Alarm, 24-hour time");
   txtAlarmTime.SetAccessibleName("Alarm time");
   txtAlarmTime.SetAccessibleDescription("Hours and minutes, 24-hour, as 7:30");

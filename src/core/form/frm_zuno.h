@@ -14,6 +14,9 @@
 
 namespace zuno {
 
+// What the Time button tells a screen reader it does.
+inline constexpr const char* kTimeButtonDescription = "Speaks the time now";
+
 class frmZUNO : public Form {
  public:
   frmZUNO();

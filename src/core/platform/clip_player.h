@@ -22,6 +22,9 @@ class ClipPlayer {
   // Time): do the slow part of the first clip's set-up now, without
   // waiting for it. Nothing is played.
   virtual void GetReady() {}
+  // Why the last clip played was not heard (no sound server, say), in words
+  // for the user; empty once one was, and before any.
+  virtual std::string SoundProblem() const { return {}; }
 };
 
 }  // namespace zuno

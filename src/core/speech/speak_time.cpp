@@ -26,6 +26,7 @@ void Speak(Zuno& z, Button& button, const std::string& time) {
   SpeakByType(z);
   f.curFolder = saved;
   button.SetVisible(true);
+  ShowSoundProblem(z);
 }
 
 }  // namespace
@@ -92,6 +93,15 @@ void LookUpSpeechType(Zuno& z) {
       return;
     }
   }
+}
+
+void ShowSoundProblem(Zuno& z) {
+  const std::string problem = z.platform.player.SoundProblem();
+  Button& time = z.frm.cmdNowTime;
+  // Where a user looks to learn what the button does, sighted or not.
+  time.SetToolTipText(problem.empty() ? "" : "No sound: " + problem);
+  time.SetAccessibleDescription(problem.empty() ? std::string(kTimeButtonDescription)
+                                                : std::string(kTimeButtonDescription) + ". No sound: " + problem);
 }
 
 void SpeakByType(Zuno& z) { SpeechTypeOf(z.frm.curType).speak(z); }

@@ -38,6 +38,9 @@ void ResolveRandom(Zuno& z);
 void PrepareClips(Zuno& z, const std::string& timeText);
 void LookUpSpeechType(Zuno& z);
 void SpeakByType(Zuno& z);
+// After an utterance: why it was not heard, if it was not, on the Time
+// button's tooltip and description, until one is heard again.
+void ShowSoundProblem(Zuno& z);
 void PlayClip(Zuno& z, const std::string& path);
 
 }  // namespace zuno

@@ -42,6 +42,7 @@ void SpeakPrepared(Zuno& z, Mode mode) {
   LookUpSpeechType(z);
   z.platform.player.BeginUtterance();
   SpeakByType(z);
+  ShowSoundProblem(z);
 }
 
 int Ask(Zuno& z, const char* title) {
