@@ -248,7 +248,7 @@ bool PulseOutput::ConnectContext() {
   if (!ok) {
     const bool answered = context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
     failure_ = (answered || context_ == nullptr
-                    ? std::string("no sound server: ") +
+                    ? std::string("cannot reach the sound server: ") +
                           pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_INTERNAL)
                     : "the sound server did not answer within " +
                           std::to_string(kAnswerTimeout / PA_USEC_PER_MSEC) + " ms") +

@@ -158,8 +158,8 @@ TEST(LazyClipPlayer, NoSoundServerIsSaidOnceWithTheReason) {
     player.Close();
   }
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "zuno: no sound: no sound server: Connection refused (PULSE_SERVER is unix:/nonexistent)\n");
-  EXPECT_EQ(player.SoundProblem(), "no sound server: Connection refused (PULSE_SERVER is unix:/nonexistent)");
+  EXPECT_EQ(said, "zuno: no sound: cannot reach the sound server: Connection refused (PULSE_SERVER is unix:/nonexistent)\n");
+  EXPECT_EQ(player.SoundProblem(), "cannot reach the sound server: Connection refused (PULSE_SERVER is unix:/nonexistent)");
 }
 
 TEST(AudioModuleBeside, LibZunoBesideTheProgramsBinFolder) {

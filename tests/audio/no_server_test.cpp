@@ -65,7 +65,7 @@ const NoServerCase kCases[] = {
        ::setenv("PULSE_SERVER", ("unix:" + (d / "none/native")).c_str(), 1);
        return true;
      },
-     50, "no sound server: Connection refused (PULSE_SERVER is unix:"},
+     50, "cannot reach the sound server: Connection refused (PULSE_SERVER is unix:"},
     {"default_lookup_finds_nothing",
      [](const auto& d, auto&) {
        // No PULSE_SERVER, no X display to ask, an empty runtime dir: libpulse
@@ -76,7 +76,7 @@ const NoServerCase kCases[] = {
        return !std::filesystem::exists("/run/pulse/native") &&
               !std::filesystem::exists("/var/run/pulse/native");
      },
-     50, "no sound server: Connection refused (looked in "},
+     50, "cannot reach the sound server: Connection refused (looked in "},
     {"server_never_answers",
      [](const auto& d, auto& socket) {
        socket = std::make_unique<SilentSocket>(d / "native");

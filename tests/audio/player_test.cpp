@@ -180,7 +180,7 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
     Say(player, c);
     EXPECT_LT(Ms(Clock::now() - rest), 50) << "the rest of utterance " << utterance << " waited";
     EXPECT_LT(Ms(Clock::now() - t0), 700) << "utterance " << utterance << " with no server";
-    EXPECT_NE(player.SoundProblem().find("no sound server"), std::string::npos) << player.SoundProblem();
+    EXPECT_NE(player.SoundProblem().find("cannot reach the sound server"), std::string::npos) << player.SoundProblem();
   }
 
   std::string error;

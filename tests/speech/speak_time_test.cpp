@@ -57,7 +57,7 @@ TEST(TimeCommand, AnUtteranceNotHeardSaysWhyOnTheTimeButtonUntilOneIs) {
   const Button& time = s.h.frm.cmdNowTime;
   ASSERT_EQ(time.ToolTipText(), "");
   ASSERT_EQ(time.AccessibleDescription(), "Speaks the time now");
-  const std::string why = "no sound server: Connection refused";
+  const std::string why = "cannot reach the sound server: Connection refused";
   for (auto speak : {+[](SpeechFixture& f) { f.h.frm.cmdNowTime.click(); },
                      +[](SpeechFixture& f) {
                        f.h.frm.txtAlarmTime.SetText("7:10");

@@ -59,10 +59,10 @@ TEST_F(ViewTest, ModelTextChangesShowAtOnce) {
 // tooltip and the screen reader, and goes when sound works again.
 TEST_F(ViewTest, TheTimeButtonShowsWhyNothingWasHeard) {
   QWidget* time = Main("cmdNowTime");
-  h.player.problem = "no sound server: Connection refused";
+  h.player.problem = "cannot reach the sound server: Connection refused";
   h.frm.cmdNowTime.click();
-  EXPECT_EQ(time->toolTip(), "No sound: no sound server: Connection refused");
-  EXPECT_EQ(time->accessibleDescription(), "Speaks the time now. No sound: no sound server: Connection refused");
+  EXPECT_EQ(time->toolTip(), "No sound: cannot reach the sound server: Connection refused");
+  EXPECT_EQ(time->accessibleDescription(), "Speaks the time now. No sound: cannot reach the sound server: Connection refused");
   h.player.problem.clear();
   h.frm.cmdNowTime.click();
   EXPECT_EQ(time->toolTip(), "");
