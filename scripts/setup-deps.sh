@@ -6,11 +6,13 @@
 # speaks to PipeWire's pulse server as well as to PulseAudio. The tests start
 # private PulseAudio servers, so the daemon is a test tool.
 # Idempotent: installs only what is missing; as root directly, else via sudo.
+# Without a usable sudo (a Debian installed with a root password has none)
+# it says what to run as root and exits with status 1.
 set -euo pipefail
 
 RUN_PACKAGES=(
   cmake g++ make pkg-config gzip
-  qt6-base-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
   libsndfile1-dev libpulse-dev
   espeak-ng espeak-ng-data libespeak-ng-dev
   flite1-dev libflite1
@@ -22,7 +24,7 @@ TEST_PACKAGES=(
   pulseaudio pulseaudio-utils
   xvfb xauth x11-apps x11-utils libx11-dev
   sox faketime
-  xdotool desktop-file-utils appstream
+  xdotool desktop-file-utils appstream lintian
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0
 )
 
@@ -43,14 +45,34 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+export DEBIAN_FRONTEND=noninteractive
 if [ "$(id -u)" -eq 0 ]; then
-  SUDO=()
+  echo "setup-deps: installing ${missing[*]}" >&2
+  as_root=()
 else
+  # sudo -v asks for the password if it needs one, and fails for a user
+  # sudo does not let in; without a terminal it cannot ask.
+  if ! command -v sudo >/dev/null 2>&1; then
+    why="sudo is not installed"
+  elif ! sudo -v; then
+    why="sudo does not let you in"
+  else
+    why=
+  fi
+  if [ -n "$why" ]; then
+    {
+      echo "setup-deps: Debian packages are missing, and installing them needs root, but $why."
+      echo "setup-deps: install them as root (su asks for root's password), then run again:"
+      echo "  su -c 'apt-get update && ${install[*]}'"
+    } >&2
+    exit 1
+  fi
   echo "setup-deps: installing ${missing[*]} with sudo (root is needed for apt-get)" >&2
-  SUDO=(sudo)
+  as_root=(sudo)
 fi
 
-echo "setup-deps: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ! "${as_root[@]}" apt-get update -q || ! "${as_root[@]}" "${install[@]}"; then
+  echo "setup-deps: apt-get could not install the missing packages; see above" >&2
+  exit 1
+fi

@@ -1,6 +1,9 @@
 #include "launch/clock_folder.h"
 
+#include <algorithm>
 #include <system_error>
+
+#include "launch/installation.h"
 
 namespace zuno::launch {
 namespace fs = std::filesystem;
@@ -11,6 +14,16 @@ constexpr const char* kSettings = "zuno01.ini";
 fs::path StarterSettings(const fs::path& starter) { return starter / "starter" / kSettings; }
 
 bool IsSet(const char* v) { return v != nullptr && *v != '\0'; }
+
+// Whether `inner` is `outer` or lies below it; both are canonical.
+bool Within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // the empty last element of "dir/"
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
 
 void CopyIfMissing(const fs::path& from, const fs::path& to, FillResult& r) {
   std::error_code ec;
@@ -29,16 +42,17 @@ fs::path UserFolder(const GetEnv& env) {
   return {};
 }
 
-std::vector<fs::path> StarterPlaces(const fs::path& program, const GetEnv& env) {
+std::vector<fs::path> DataPlaces(const fs::path& program, const GetEnv& env) {
+  const fs::path name(kDataFolderName);
   std::vector<fs::path> places;
-  if (!program.empty()) places.push_back(program.parent_path().parent_path() / "share" / "zuno");
+  if (!program.empty()) places.push_back(program.parent_path().parent_path() / "share" / name);
   const char* dirs = env("XDG_DATA_DIRS");
   std::string list = IsSet(dirs) ? dirs : "/usr/local/share:/usr/share";
   std::size_t start = 0;
   while (start <= list.size()) {
     const std::size_t end = std::min(list.find(':', start), list.size());
     const fs::path dir = list.substr(start, end - start);
-    if (dir.is_absolute()) places.push_back(dir / "zuno");
+    if (dir.is_absolute()) places.push_back(dir / name);
     start = end + 1;
   }
   return places;
@@ -52,6 +66,24 @@ std::optional<fs::path> FindStarter(const std::vector<fs::path>& places) {
   return std::nullopt;
 }
 
+std::optional<std::string> DataFolderClash(const fs::path& folder, const std::vector<fs::path>& places,
+                                           bool own) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(folder, ec);
+  if (ec) return std::nullopt;  // a folder that cannot be reached is refused where it is entered
+  const fs::path clock = fs::weakly_canonical(absolute, ec);
+  if (ec) return std::nullopt;
+  for (const auto& place : places) {
+    if (!fs::is_directory(place, ec)) continue;
+    const fs::path data = fs::canonical(place, ec);
+    if (ec) continue;
+    if (Within(clock, data) && Within(data, clock)) return "it is the program's data folder " + data.string();
+    if (Within(clock, data)) return "it lies inside the program's data folder " + data.string();
+    if (own && Within(data, clock)) return "it holds the program's data folder " + data.string();
+  }
+  return std::nullopt;
+}
+
 FillResult FillFromStarter(const fs::path& folder, const fs::path& starter) {
   FillResult r;
   std::error_code ec;
@@ -61,7 +93,7 @@ FillResult FillFromStarter(const fs::path& folder, const fs::path& starter) {
     r.problems.push_back("cannot create " + folder.string() + ": " + ec.message());
     return r;
   }
-  // Voice folders only: the voice tool's word tables lie beside them.
+  // Voice folders only, whatever else lies there.
   try {
     for (const auto& voice : fs::directory_iterator(starter / "voices")) {
       if (!voice.is_directory(ec)) continue;

@@ -1,7 +1,8 @@
 #pragma once
-// The user's own clock folder, and its first start from the starter set
-// installed with the program in share/zuno: voices/<folder>/*.wav made when
-// the program was built, and starter/zuno01.ini.
+// The user's own clock folder, the program's data folder beside it
+// (launch/installation.h), and the clock folder's first start from the
+// starter set there: voices/<folder>/*.wav made when the program was built,
+// and starter/zuno01.ini.
 
 #include <filesystem>
 #include <functional>
@@ -18,13 +19,22 @@ using GetEnv = std::function<const char*(const char*)>;
 // not absolute is ignored, as the XDG rules say). Empty when neither is set.
 std::filesystem::path UserFolder(const GetEnv& env);
 
-// Where a starter set may be, in order: share/zuno beside the program's
-// folder (installed or in the build tree), then <dir>/zuno for every dir of
-// $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
-std::vector<std::filesystem::path> StarterPlaces(const std::filesystem::path& program,
-                                                 const GetEnv& env);
+// Where the program's data folder may be, in order: share/zuno-data beside
+// the program's folder (installed or in the build tree), then
+// <dir>/zuno-data for every dir of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share).
+std::vector<std::filesystem::path> DataPlaces(const std::filesystem::path& program, const GetEnv& env);
 // The first of `places` that holds a starter/zuno01.ini.
 std::optional<std::filesystem::path> FindStarter(const std::vector<std::filesystem::path>& places);
+
+// Why a clock may not run in `folder` ("it lies inside the program's data
+// folder /usr/share/zuno-data"), or nothing when it may: it is, or
+// lies inside, one of the program's data folders among `places` that
+// exist. The user's own clock folder (`own`) may not hold one either, as it
+// would under a prefix inside it. Links and relative paths are followed,
+// so no spelling gets past it.
+std::optional<std::string> DataFolderClash(const std::filesystem::path& folder,
+                                           const std::vector<std::filesystem::path>& places, bool own);
 
 struct FillResult {
   int copied = 0;                     // files copied

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "launch/installation.h"
+
 namespace zuno::launch {
 namespace {
 
@@ -48,8 +50,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (hasValue && arg != "--folder") {
       if (arg == "--help" || arg == "--version" || arg == "--home" || arg == "--speak" ||
           arg == "--stop-alarm")
-        return Bad(arg + " takes no value");
-      return Bad("unknown option " + args[i]);
+        return Bad("option '" + arg + "' doesn't allow an argument");
+      return Bad("unrecognized option '" + args[i] + "'");
     }
     if (arg == "--help" || arg == "-h") {
       help = true;
@@ -68,19 +70,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         continue;
       }
       if (!hasValue) {
-        if (i + 1 >= args.size()) return Bad("--folder needs a folder");
+        if (i + 1 >= args.size()) return Bad("option '--folder' requires an argument");
         value = args[++i];
       }
-      if (value.empty()) return Bad("--folder needs a folder");
+      if (value.empty()) return Bad("option '--folder' requires an argument");
       c.where = Where::Folder;
       c.folder = value;
     } else if (IsOneOf(arg, kQtWithValue)) {
-      if (i + 1 >= args.size()) return Bad(arg + " needs a value");
+      if (i + 1 >= args.size()) return Bad("option '" + arg + "' requires an argument");
       ++i;
     } else if (IsOneOf(arg, kQtFlags)) {
       // for QApplication
     } else if (!arg.empty() && arg[0] == '-') {
-      return Bad("unknown option " + args[i]);
+      return Bad("unrecognized option '" + args[i] + "'");
     } else {
       return Bad("unexpected argument \"" + arg + "\"");
     }
@@ -102,10 +104,10 @@ std::string UsageText() {
          "\n"
          "  --folder DIR  run in DIR instead\n"
          "  --home        run in your own clock folder, $XDG_DATA_HOME/zuno\n"
-         "                (~/.local/share/zuno); while it has no zuno01.ini, it is\n"
-         "                filled with English and Japanese voices and a zuno01.ini\n"
-         "                that speaks English every 15 minutes (nothing there is\n"
-         "                ever overwritten); the menu entry starts the clock so\n"
+         "                (~/.local/share/zuno), as the menu entry does; while it\n"
+         "                has no zuno01.ini, it is filled with English and Japanese\n"
+         "                voices and a zuno01.ini that speaks English every 15\n"
+         "                minutes (nothing there is ever overwritten)\n"
          "  --speak       have the clock that runs in the folder speak the time now,\n"
          "                and exit once it has been spoken; with no clock running\n"
          "                there, speak it by the folder's zuno01.ini, with no window\n"
@@ -121,6 +123,8 @@ std::string UsageText() {
          "Exit status: 0 done, 1 the folder cannot be used or its clock did not do\n"
          "it, 2 bad arguments.\n";
 }
+
+std::string UsageHint() { return "Try 'zuno --help' for more information.\n"; }
 
 std::string VersionText() { return "zuno " ZUNO_VERSION "\n"; }
 

@@ -30,6 +30,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 std::string UsageText();
+// The line after a usage error, in place of the whole help.
+std::string UsageHint();
 std::string VersionText();
 
 }  // namespace zuno::launch

@@ -21,8 +21,10 @@ struct Prepared {
 };
 
 // Parses `args` (without the program name); prints help, version or a
-// usage error; for --home makes and fills the user's clock folder from the
-// starter set found from `program`; changes into the chosen folder.
+// usage error; refuses a folder that would mix with the program's data
+// found from `program` (DataFolderClash); for --home makes and fills the
+// user's clock folder from the starter set there; changes into the chosen
+// folder.
 Prepared Prepare(const std::vector<std::string>& args, const std::string& program, const GetEnv& env,
                  std::ostream& out, std::ostream& err);
 

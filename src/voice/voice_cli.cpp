@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/form/time_of_day.h"
+#include "launch/installation.h"
 #include "voice/rule_clips.h"
 #include "voice/voice_commands.h"
 #include "voice/voice_error.h"
@@ -38,10 +39,12 @@ const std::map<std::string, std::vector<std::string>> kCommandOptions = {
     {"say", {"--type", "--output"}},
 };
 
-bool WantsHelp(const std::vector<std::string>& args) {
+// --help or --version anywhere before "--", as the clock takes them;
+// help comes first.
+bool Wants(const std::vector<std::string>& args, const std::vector<std::string>& names) {
   for (const auto& a : args) {
     if (a == "--") return false;
-    if (a == "--help" || a == "-h") return true;
+    if (std::find(names.begin(), names.end(), a) != names.end()) return true;
   }
   return false;
 }
@@ -51,7 +54,10 @@ Args Parse(const std::vector<std::string>& args) {
   Args a;
   a.command = args[0];
   auto known = kCommandOptions.find(a.command);
-  if (known == kCommandOptions.end()) throw UsageError("unknown command \"" + a.command + "\"");
+  if (known == kCommandOptions.end()) {
+    if (a.command.size() > 1 && a.command[0] == '-') throw UsageError("unrecognized option '" + a.command + "'");
+    throw UsageError("unknown command \"" + a.command + "\"");
+  }
   bool onlyPositional = false;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -73,10 +79,10 @@ Args Parse(const std::vector<std::string>& args) {
     if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
       throw UsageError(a.command + " has no option " + args[i]);
     const bool isSwitch = std::find(kSwitches.begin(), kSwitches.end(), arg) != kSwitches.end();
-    if (isSwitch && value) throw UsageError(arg + " takes no value");
+    if (isSwitch && value) throw UsageError("option '" + arg + "' doesn't allow an argument");
     if (isSwitch) value = "";
     if (!value) {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      if (i + 1 >= args.size()) throw UsageError("option '" + arg + "' requires an argument");
       value = args[++i];
     }
     if (!a.options.emplace(arg, *value).second) throw UsageError(arg + " is given twice");
@@ -220,11 +226,13 @@ std::string ShippedLanguages() {
 
 }  // namespace
 
+std::string VersionText() { return "zuno-voice " ZUNO_VERSION "\n"; }
+
 std::string Usage() {
   return "usage: zuno-voice make FOLDER --type T (--lang L | --table FILE) [--force]\n"
          "       zuno-voice check FOLDER --type T\n"
          "       zuno-voice say FOLDER --type T HH:MM [-o OUT.wav]\n"
-         "       zuno-voice --help\n"
+         "       zuno-voice --help | --version\n"
          "\n"
          "Voice folders for the ZUNO talking clock, by the clock's own speech rules.\n"
          "  make   speak the clips speech type T needs into FOLDER (created if\n"
@@ -246,8 +254,12 @@ std::string Usage() {
 
 int RunVoiceTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const PlayerFactory& player) {
-  if (WantsHelp(args)) {
+  if (Wants(args, {"--help", "-h"})) {
     out << Usage();
+    return kExitOk;
+  }
+  if (Wants(args, {"--version"})) {
+    out << VersionText();
     return kExitOk;
   }
   try {
@@ -256,7 +268,7 @@ int RunVoiceTool(const std::vector<std::string>& args, std::ostream& out, std::o
     if (a.command == "check") return Check(a, out);
     return Say(a, out, err, player);
   } catch (const UsageError& e) {
-    err << "zuno-voice: " << e.what() << "\n\n" << Usage();
+    err << "zuno-voice: " << e.what() << "\nTry 'zuno-voice --help' for more information.\n";
     return kExitBadUsage;
   } catch (const VoiceError& e) {
     err << "zuno-voice: " << e.what() << "\n";

@@ -19,6 +19,8 @@ inline constexpr int kExitBadUsage = 2;
 using PlayerFactory = std::function<std::unique_ptr<ReportingPlayer>()>;
 
 std::string Usage();
+// The release, the same as the clock's.
+std::string VersionText();
 
 // args without the program name. Reports go to `out`, errors and warnings
 // to `err`. Returns the exit status.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "launch/installation.h"
 #include "voice/voice_error.h"
 
 namespace zuno::voice {
@@ -113,7 +114,7 @@ std::vector<std::filesystem::path> TableDirs() {
   std::vector<std::filesystem::path> dirs;
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) dirs.push_back(exe.parent_path().parent_path() / "share" / "zuno" / "voices");
+  if (!ec) dirs.push_back(exe.parent_path().parent_path() / "share" / launch::kDataFolderName / "tables");
   return dirs;
 }
 

@@ -35,8 +35,9 @@ WordTable ReadWordTable(const std::filesystem::path& file);
 // The clips (file names, "08h.wav") of `clips` the table has no words for.
 std::vector<std::string> MissingWords(const WordTable& table, const std::vector<std::string>& clips);
 
-// Where shipped tables are looked for: ../share/zuno/voices beside the
-// program, installed or in the build tree.
+// Where shipped tables are looked for: tables/ in the program's data
+// folder beside it (../share/zuno-data/tables), installed or in the build
+// tree.
 std::vector<std::filesystem::path> TableDirs();
 // The table of language `lang` (e.g. "en") in the first of `dirs` that has
 // one. Throws UsageError for a malformed name, VoiceError when none has it.

@@ -97,21 +97,21 @@ class DesktopStartTest : public ::testing::Test {
     ASSERT_TRUE(display_.Start(dir_.Path().string(), &error)) << error;
     ::setenv("DISPLAY", display_.name().c_str(), 1);
 
-    // Installed as a package installs it, only under a prefix of our own.
-    prefix_ = dir_ / "prefix";
+    // Installed as the README says, under the user's own ~/.local, where the
+    // program's data and the user's clock folder are side by side.
+    home_ = dir_ / "home";
+    prefix_ = home_ + "/.local";
     const std::string install = "'" ZUNO_CMAKE "' --install '" ZUNO_BUILD_DIR "' --prefix '" +
                                 prefix_ + "' >'" + (dir_ / "install.log") + "' 2>&1";
     ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir_ / "install.log");
-    home_ = dir_ / "home";
     runtime_ = dir_ / "run";
-    fs::create_directory(home_);
     fs::create_directory(runtime_);
     ::chmod(runtime_.c_str(), 0700);
 
     // The sink runs at the English starter voice's rate, so it passes the
     // clips through unresampled and they can be compared sample for sample.
     int rate = 0;
-    for (const auto& clip : fs::directory_iterator(fs::path(prefix_) / "share/zuno/voices/English"))
+    for (const auto& clip : fs::directory_iterator(fs::path(prefix_) / "share/zuno-data/voices/English"))
       if ((rate = testkit::ClipRate(clip.path().string())) > 0) break;
     ASSERT_GT(rate, 0) << "no playable English starter clip";
     pulse_ = testkit::PulseFixture::Start(&error, rate);
@@ -196,9 +196,14 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
 
   // The first start filled the user's folder from the installed set.
   const fs::path folder = fs::path(home_) / ".local/share/zuno";
-  EXPECT_EQ(ReadFile(folder / "zuno01.ini"), ReadFile(prefix_ + "/share/zuno/starter/zuno01.ini"));
+  EXPECT_EQ(ReadFile(folder / "zuno01.ini"), ReadFile(prefix_ + "/share/zuno-data/starter/zuno01.ini"));
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(folder)) entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"English", "Japanese", "zuno01.ini"}))
+      << "the user's folder holds only what the first start copied";
   for (const char* voice : {"English", "Japanese"}) {
-    const fs::path installed = fs::path(prefix_) / "share/zuno/voices" / voice;
+    const fs::path installed = fs::path(prefix_) / "share/zuno-data/voices" / voice;
     int clips = 0;
     for (const auto& clip : fs::directory_iterator(installed)) {
       ++clips;

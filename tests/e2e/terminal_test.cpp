@@ -24,14 +24,18 @@ struct Case {
 
 TEST(TerminalTest, AnswersWithoutADisplay) {
   const std::string usage = "usage: zuno [--folder DIR | --home]\n";
+  // One line and a hint, GNU style, never the whole help.
+  const auto bad = [](const std::string& error) {
+    return "zuno: " + error + "\nTry 'zuno --help' for more information.\n";
+  };
   const Case cases[] = {
       {{"--version"}, 0, std::string("zuno ") + ZUNO_VERSION + "\n", ""},
       {{"--help"}, 0, usage, ""},
       {{"-h"}, 0, usage, ""},
       {{"--home", "--version"}, 0, std::string("zuno ") + ZUNO_VERSION + "\n", ""},
-      {{"--bogus"}, 2, "", "zuno: unknown option --bogus\n\n" + usage},
-      {{"--folder"}, 2, "", "zuno: --folder needs a folder\n\n" + usage},
-      {{"tomorrow"}, 2, "", "zuno: unexpected argument \"tomorrow\"\n\n" + usage},
+      {{"--bogus"}, 2, "", bad("unrecognized option '--bogus'")},
+      {{"--folder"}, 2, "", bad("option '--folder' requires an argument")},
+      {{"tomorrow"}, 2, "", bad("unexpected argument \"tomorrow\"")},
       {{"--folder", "/nonexistent/zuno"}, 1, "", "zuno: cannot run in /nonexistent/zuno"},
   };
   for (const Case& c : cases) {
@@ -56,6 +60,9 @@ TEST(TerminalTest, AnswersWithoutADisplay) {
     EXPECT_EQ(ReadFile(out).rfind(c.out, 0), 0u) << line << " printed:\n" << ReadFile(out);
     if (c.out.empty()) {
       EXPECT_EQ(ReadFile(out), "") << line;
+    }
+    if (c.exitCode == 2) {
+      EXPECT_EQ(ReadFile(err), c.err) << line;
     }
     EXPECT_NE(ReadFile(err).find(c.err), std::string::npos) << line << " said:\n" << ReadFile(err);
     if (c.err.empty()) {

@@ -39,12 +39,75 @@ TEST(UserFolderTest, FollowsTheXdgDataHomeRule) {
   }
 }
 
-TEST(StarterPlacesTest, BesideTheProgramFirstThenTheDataDirs) {
-  EXPECT_EQ(StarterPlaces("/opt/z/bin/zuno", Env({})),
-            (std::vector<fs::path>{"/opt/z/share/zuno", "/usr/local/share/zuno", "/usr/share/zuno"}));
-  EXPECT_EQ(StarterPlaces("/opt/z/bin/zuno", Env({{"XDG_DATA_DIRS", "/a:rel::/b/"}})),
-            (std::vector<fs::path>{"/opt/z/share/zuno", "/a/zuno", "/b/zuno"}));
-  EXPECT_EQ(StarterPlaces("", Env({{"XDG_DATA_DIRS", "/a"}})), (std::vector<fs::path>{"/a/zuno"}));
+TEST(DataPlacesTest, BesideTheProgramFirstThenTheDataDirs) {
+  EXPECT_EQ(DataPlaces("/opt/z/bin/zuno", Env({})),
+            (std::vector<fs::path>{"/opt/z/share/zuno-data", "/usr/local/share/zuno-data",
+                                   "/usr/share/zuno-data"}));
+  EXPECT_EQ(DataPlaces("/opt/z/bin/zuno", Env({{"XDG_DATA_DIRS", "/a:rel::/b/"}})),
+            (std::vector<fs::path>{"/opt/z/share/zuno-data", "/a/zuno-data", "/b/zuno-data"}));
+  EXPECT_EQ(DataPlaces("", Env({{"XDG_DATA_DIRS", "/a"}})), (std::vector<fs::path>{"/a/zuno-data"}));
+}
+
+TEST(DataPlacesTest, UnderTheUsersOwnPrefixTheDataIsNotTheClockFolder) {
+  // cmake --install --prefix ~/.local: bin/ and share/ are the user's own.
+  const auto env = Env({{"HOME", "/home/ann"}});
+  const auto places = DataPlaces("/home/ann/.local/bin/zuno", env);
+  ASSERT_FALSE(places.empty());
+  EXPECT_EQ(places.front(), "/home/ann/.local/share/zuno-data");
+  EXPECT_EQ(UserFolder(env), "/home/ann/.local/share/zuno");
+  for (const auto& p : places) EXPECT_NE(p, UserFolder(env));
+}
+
+class DataFolderClashTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(Data()); }
+  fs::path Data() const { return root_.Path() / "share" / "zuno-data"; }
+  std::optional<std::string> Clash(const fs::path& folder, bool own) const {
+    return DataFolderClash(folder, {root_.Path() / "nowhere" / "zuno-data", Data()}, own);
+  }
+
+  test::TempDir root_;
+};
+
+TEST_F(DataFolderClashTest, ApartFoldersAreFine) {
+  EXPECT_EQ(Clash(root_.Path() / "share" / "zuno", true), std::nullopt);
+  // A name that begins like the data folder's is another folder.
+  EXPECT_EQ(Clash(root_.Path() / "share" / "zuno-data2", true), std::nullopt);
+  EXPECT_EQ(Clash(root_.Path() / "share" / "zuno-dat", true), std::nullopt);
+  // Only the user's own folder may not hold the data.
+  EXPECT_EQ(Clash(root_.Path(), false), std::nullopt);
+}
+
+TEST_F(DataFolderClashTest, TheDataFolderItselfIsRefused) {
+  for (bool own : {true, false}) {
+    const auto clash = Clash(Data(), own);
+    ASSERT_TRUE(clash.has_value());
+    EXPECT_EQ(*clash, "it is the program's data folder " + fs::canonical(Data()).string());
+  }
+}
+
+TEST_F(DataFolderClashTest, AFolderInsideTheDataIsRefusedThoughItDoesNotExistYet) {
+  for (const fs::path& inside : {Data() / "voices", Data() / "zuno", Data() / "a" / "b"}) {
+    const auto clash = Clash(inside, true);
+    ASSERT_TRUE(clash.has_value()) << inside;
+    EXPECT_EQ(clash->rfind("it lies inside the program's data folder ", 0), 0u) << *clash;
+  }
+}
+
+TEST_F(DataFolderClashTest, TheUsersOwnFolderMayNotHoldTheData) {
+  // Installed with a prefix inside the user's clock folder.
+  const auto clash = Clash(root_.Path(), true);
+  ASSERT_TRUE(clash.has_value());
+  EXPECT_EQ(*clash, "it holds the program's data folder " + fs::canonical(Data()).string());
+}
+
+TEST_F(DataFolderClashTest, NoSpellingGetsPast) {
+  fs::create_directories(root_.Path() / "elsewhere");
+  fs::create_directory_symlink(Data(), root_.Path() / "elsewhere" / "zuno");
+  EXPECT_TRUE(Clash(root_.Path() / "elsewhere" / "zuno", true).has_value());
+  EXPECT_TRUE(Clash(root_.Path() / "elsewhere" / "zuno" / "English", false).has_value());
+  EXPECT_TRUE(Clash(root_.Path() / "share" / "zuno" / ".." / "zuno-data" / ".", false).has_value());
+  EXPECT_TRUE(Clash(Data() / "", false).has_value());
 }
 
 class FillTest : public ::testing::Test {
@@ -55,7 +118,9 @@ class FillTest : public ::testing::Test {
     starter_.Write("voices/English/08h.wav", "en 8");
     starter_.Write("voices/English/35.wav", "en 35");
     starter_.Write("voices/Japanese/08h.wav", "ja 8");
-    starter_.Write("voices/en.txt", "word table");
+    starter_.Write("voices/stray.txt", "not a voice");
+    fs::create_directories(starter_.Path() / "tables");
+    starter_.Write("tables/en.txt", "word table");
     fs::create_directories(starter_.Path() / "starter");
     starter_.Write("starter/zuno01.ini", "starter settings");
   }
@@ -76,7 +141,9 @@ TEST_F(FillTest, FirstStartCopiesTheVoiceFoldersAndTheSettings) {
   EXPECT_EQ(Read(Folder() / "English" / "35.wav"), "en 35");
   EXPECT_EQ(Read(Folder() / "Japanese" / "08h.wav"), "ja 8");
   EXPECT_EQ(Read(Folder() / "zuno01.ini"), "starter settings");
-  EXPECT_FALSE(fs::exists(Folder() / "en.txt")) << "word tables are the voice tool's";
+  EXPECT_FALSE(fs::exists(Folder() / "stray.txt")) << "only voice folders are copied";
+  EXPECT_FALSE(fs::exists(Folder() / "tables")) << "word tables are the voice tool's";
+  EXPECT_FALSE(fs::exists(Folder() / "en.txt"));
 }
 
 TEST_F(FillTest, AFolderWithSettingsIsLeftAlone) {
@@ -117,14 +184,6 @@ TEST_F(FillTest, WhatCannotBeCopiedIsReportedAndTheRestIsCopied) {
   EXPECT_NE(r.problems[0].find("Japanese"), std::string::npos) << r.problems[0];
   EXPECT_EQ(Read(Folder() / "English" / "35.wav"), "en 35");
   EXPECT_EQ(Read(Folder() / "zuno01.ini"), "starter settings");
-}
-
-TEST_F(FillTest, InstalledIntoTheUsersOwnFolderItStillFillsIt) {
-  // cmake --install --prefix ~/.local: share/zuno is the user's folder.
-  const FillResult r = FillFromStarter(starter_.Path(), starter_.Path());
-  EXPECT_TRUE(r.problems.empty());
-  EXPECT_EQ(Read(starter_.Path() / "English" / "35.wav"), "en 35");
-  EXPECT_EQ(Read(starter_.Path() / "zuno01.ini"), "starter settings");
 }
 
 TEST_F(FillTest, FindStarterTakesTheFirstPlaceWithSettings) {

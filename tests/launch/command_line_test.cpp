@@ -36,28 +36,28 @@ TEST(CommandLineTest, ReadsEveryFormAndRefusesWhatItDoesNotKnow) {
       // Qt's own options are QApplication's to take.
       {{"-platform", "offscreen", "--home"}, Action::Run, Where::Home, "", ""},
       {{"-style", "fusion", "-reverse"}, Action::Run, Where::Here, "", ""},
-      {{"--bogus"}, Action::BadUsage, Where::Here, "", "unknown option --bogus"},
-      {{"-x"}, Action::BadUsage, Where::Here, "", "unknown option -x"},
-      {{"--help=yes"}, Action::BadUsage, Where::Here, "", "--help takes no value"},
-      {{"--version="}, Action::BadUsage, Where::Here, "", "--version takes no value"},
-      {{"--bogus=1"}, Action::BadUsage, Where::Here, "", "unknown option --bogus=1"},
-      {{"--folder"}, Action::BadUsage, Where::Here, "", "--folder needs a folder"},
-      {{"--folder="}, Action::BadUsage, Where::Here, "", "--folder needs a folder"},
-      {{"--home=x"}, Action::BadUsage, Where::Here, "", "--home takes no value"},
-      {{"--speak=now"}, Action::BadUsage, Where::Here, "", "--speak takes no value"},
-      {{"--stop-alarm="}, Action::BadUsage, Where::Here, "", "--stop-alarm takes no value"},
+      {{"--bogus"}, Action::BadUsage, Where::Here, "", "unrecognized option '--bogus'"},
+      {{"-x"}, Action::BadUsage, Where::Here, "", "unrecognized option '-x'"},
+      {{"--help=yes"}, Action::BadUsage, Where::Here, "", "option '--help' doesn't allow an argument"},
+      {{"--version="}, Action::BadUsage, Where::Here, "", "option '--version' doesn't allow an argument"},
+      {{"--bogus=1"}, Action::BadUsage, Where::Here, "", "unrecognized option '--bogus=1'"},
+      {{"--folder"}, Action::BadUsage, Where::Here, "", "option '--folder' requires an argument"},
+      {{"--folder="}, Action::BadUsage, Where::Here, "", "option '--folder' requires an argument"},
+      {{"--home=x"}, Action::BadUsage, Where::Here, "", "option '--home' doesn't allow an argument"},
+      {{"--speak=now"}, Action::BadUsage, Where::Here, "", "option '--speak' doesn't allow an argument"},
+      {{"--stop-alarm="}, Action::BadUsage, Where::Here, "", "option '--stop-alarm' doesn't allow an argument"},
       {{"--speak", "--stop-alarm"}, Action::BadUsage, Where::Here, "", "--speak or --stop-alarm, not both"},
       {{"--stop-alarm", "--home", "--speak"}, Action::BadUsage, Where::Here, "", "not both"},
       {{"--speak", "--speak"}, Action::BadUsage, Where::Here, "", "give --speak once"},
       {{"--stop-alarm", "--stop-alarm"}, Action::BadUsage, Where::Here, "", "give --stop-alarm once"},
       {{"--speak", "--stop-alarm", "--help"}, Action::BadUsage, Where::Here, "", "not both"},
-      {{"-speak"}, Action::BadUsage, Where::Here, "", "unknown option -speak"},
+      {{"-speak"}, Action::BadUsage, Where::Here, "", "unrecognized option '-speak'"},
       {{"--home", "--folder", "a"}, Action::BadUsage, Where::Here, "", "once"},
       {{"--folder", "a", "--folder", "b"}, Action::BadUsage, Where::Here, "", "once"},
-      {{"-platform"}, Action::BadUsage, Where::Here, "", "-platform needs a value"},
+      {{"-platform"}, Action::BadUsage, Where::Here, "", "option '-platform' requires an argument"},
       {{"clock"}, Action::BadUsage, Where::Here, "", "unexpected argument \"clock\""},
       // A bad line is bad even when it asks for help.
-      {{"--help", "--bogus"}, Action::BadUsage, Where::Here, "", "unknown option --bogus"},
+      {{"--help", "--bogus"}, Action::BadUsage, Where::Here, "", "unrecognized option '--bogus'"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -71,6 +71,15 @@ TEST(CommandLineTest, ReadsEveryFormAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(got.where, c.where) << line;
     EXPECT_EQ(got.folder, c.folder) << line;
   }
+}
+
+TEST(CommandLineTest, UsageSentencesAreWhole) {
+  // The --home text once ended mid-sentence ("the menu entry starts the
+  // clock so").
+  const std::string usage = UsageText();
+  EXPECT_NE(usage.find("as the menu entry does"), std::string::npos) << usage;
+  EXPECT_EQ(usage.find(" so\n"), std::string::npos) << usage;
+  EXPECT_EQ(UsageHint(), "Try 'zuno --help' for more information.\n");
 }
 
 TEST(CommandLineTest, UsageNamesEveryOption) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "launch/installation.h"
 #include "voice_fixture.h"
 
 extern char** environ;
@@ -42,6 +43,7 @@ TEST(Cli, ArgumentErrorsGiveStatusAndMessage) {
   const Case cases[] = {
       {{}, 2, "no command given"},
       {{"speak", f}, 2, "unknown command \"speak\""},
+      {{"--bogus"}, 2, "unrecognized option '--bogus'"},
       {{"say", f, "--type", "En", "24:00"}, 2, "\"24:00\" is not a time HH:MM"},
       {{"say", f, "--type", "En", "8:60"}, 2, "\"8:60\" is not a time"},
       {{"say", f, "--type", "En", "8:5"}, 2, "\"8:5\" is not a time"},
@@ -54,7 +56,8 @@ TEST(Cli, ArgumentErrorsGiveStatusAndMessage) {
       {{"check", "--type", "En"}, 2, "check needs a FOLDER"},
       {{"check", f, "g", "--type", "En"}, 2, "unexpected argument \"g\""},
       {{"check", f, "--type", "En", "--type", "Ja"}, 2, "--type is given twice"},
-      {{"check", f, "--type"}, 2, "--type needs a value"},
+      {{"check", f, "--type"}, 2, "option '--type' requires an argument"},
+      {{"make", f, "--type", "En", "--lang", "en", "--force=yes"}, 2, "option '--force' doesn't allow an argument"},
       {{"check", f, "--type", "En", "-o", "x.wav"}, 2, "check has no option -o"},
       {{"make", f, "--type", "En"}, 2, "make needs either --lang L or --table FILE"},
       {{"make", f, "--type", "En", "--lang", "en", "--table", "t"}, 2, "make needs either --lang L or --table FILE"},
@@ -70,8 +73,22 @@ TEST(Cli, ArgumentErrorsGiveStatusAndMessage) {
     const ToolRun run = RunTool(c.args);
     EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
     EXPECT_TRUE(Has(run.err, "zuno-voice: " + c.message)) << line << "\n" << run.err;
-    EXPECT_EQ(Has(run.err, "usage: zuno-voice"), c.status == 2) << line << "\n" << run.err;
+    // A bad line gets a hint, not the whole help.
+    EXPECT_FALSE(Has(run.err, "usage: zuno-voice")) << line << "\n" << run.err;
+    EXPECT_EQ(Has(run.err, "\nTry 'zuno-voice --help' for more information.\n"), c.status == 2)
+        << line << "\n" << run.err;
   }
+}
+
+TEST(Cli, VersionIsTheClocksAndGoesToStdout) {
+  for (auto args : {std::vector<std::string>{"--version"}, {"make", "--version"}}) {
+    const ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "zuno-voice " ZUNO_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+  }
+  // Help comes first, as the clock's does.
+  EXPECT_EQ(RunTool({"--version", "--help"}).out.rfind("usage: zuno-voice", 0), 0u);
 }
 
 TEST(Cli, OptionsTakeEqualsAndDoubleDashEndsThem) {
@@ -114,10 +131,19 @@ TEST(Program, HelpAndBadArguments) {
   EXPECT_EQ(help.out.rfind("usage: zuno-voice", 0), 0u) << help.out;
   EXPECT_TRUE(Has(help.out, "Languages: de, en, it, ja")) << help.out;
 
+  const ToolRun version = RunProgram({"--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zuno-voice " ZUNO_VERSION "\n");
+
   const ToolRun bad = RunProgram({"say", dir.Path().string(), "--type", "En", "25:00"}, dir);
   EXPECT_EQ(bad.status, 2);
-  EXPECT_TRUE(Has(bad.err, "\"25:00\" is not a time")) << bad.err;
+  EXPECT_EQ(bad.err, "zuno-voice: \"25:00\" is not a time HH:MM (0:00 to 23:59)\n"
+                     "Try 'zuno-voice --help' for more information.\n");
   EXPECT_EQ(bad.out, "");
+
+  const ToolRun bogus = RunProgram({"--bogus"}, dir);
+  EXPECT_EQ(bogus.status, 2);
+  EXPECT_EQ(bogus.err, "zuno-voice: unrecognized option '--bogus'\nTry 'zuno-voice --help' for more information.\n");
 }
 
 // The shipped table is found at run time, beside the program or in the

@@ -6,7 +6,7 @@ namespace zuno {
 
 void ShowInfo(Zuno& z) {
   MessageBox box;
-  box.title = "ZUNO ver 1.05";
+  box.title = "ZUNO ver " ZUNO_RELEASE;
   box.text =
       "ZUNO, the talking desk clock\r"
       "Linux edition by the ZUNO developers\r"

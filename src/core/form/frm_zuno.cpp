@@ -28,7 +28,7 @@ void BoxedLabel(Label& l, const char* caption, int left, int top, int width, int
 }  // namespace
 
 frmZUNO::frmZUNO() {
-  window.SetCaption("ZUNO 1.05");
+  window.SetCaption("ZUNO " ZUNO_RELEASE);
   window.Move(1605, 2475, 7920, 5265);
   window.SetForeColor(0xFFC080);
 
