@@ -1,43 +1,66 @@
 #include "ui/caption_fit.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QRectF>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include "ui/caption_cache.h"
 
 namespace zuno::ui {
 namespace {
 
 constexpr double kMinimumPoints = 6;
 
+long probes = 0;
+
+QFont At(const QFont& font, int halfPoints, int stretch) {
+  QFont f = font;
+  f.setPointSizeF(kMinimumPoints + halfPoints / 2.0);
+  f.setStretch(stretch);
+  return f;
+}
+
 QFont Fit(const QFont& font, const QString& text, QSize box, int flags) {
-  if (font.pointSizeF() <= kMinimumPoints || TextFits(font, text, box, flags)) return font;
-  // Nothing shows in a box with no room (a label all under other controls).
+  if (font.pointSizeF() <= kMinimumPoints) return font;
+  // Nothing shows in a box with no room (a label all under other controls):
+  // fitting or not, it keeps its font, and nothing need be measured.
   if (box.width() <= 0 || box.height() <= 0) return font;
-  // At each size the design's face first, then its condensed cut.
-  auto fitsAt = [&](int halfPoints, QFont* out) {
-    QFont f = font;
-    f.setPointSizeF(kMinimumPoints + halfPoints / 2.0);
-    for (int stretch : {int(font.stretch()), int(QFont::Condensed)}) {
-      f.setStretch(stretch);
-      if (TextFits(f, text, box, flags)) {
-        *out = f;
-        return true;
-      }
-    }
-    return false;
-  };
+  if (TextFits(font, text, box, flags)) return font;
   const int design = static_cast<int>((font.pointSizeF() - kMinimumPoints) * 2);
-  QFont best;
-  // Condensed at the design size, if that suffices.
-  if (fitsAt(design, &best)) return best;
+  // At each size the answer is the design's face, else its condensed cut.
+  // The search below asks only whether either fits there, and the narrower
+  // cut is the likelier: it is measured first, and the face only where the
+  // cut does not fit or at the size chosen. Each size and cut measured loads
+  // a font from fontconfig, and none is measured twice.
+  const int faceStretch = font.stretch();
+  std::vector<signed char> cutFits(design + 1, -1), ownFits(design + 1, -1);
+  std::vector<signed char>& faceFits = faceStretch == QFont::Condensed ? cutFits : ownFits;
+  // The face at the design's half-point size is the font itself, just measured.
+  if (kMinimumPoints + design / 2.0 == font.pointSizeF()) faceFits[design] = 0;
+  auto measured = [&](std::vector<signed char>& known, int halfPoints, int stretch) {
+    if (known[halfPoints] < 0) known[halfPoints] = TextFits(At(font, halfPoints, stretch), text, box, flags);
+    return known[halfPoints] == 1;
+  };
+  auto face = [&](int halfPoints) { return measured(faceFits, halfPoints, faceStretch); };
+  auto fitsAt = [&](int halfPoints) { return measured(cutFits, halfPoints, QFont::Condensed) || face(halfPoints); };
+  auto fontAt = [&](int halfPoints) {
+    return At(font, halfPoints, face(halfPoints) ? faceStretch : int(QFont::Condensed));
+  };
+  // The design's own half-point size (or its cut), if that suffices.
+  if (fitsAt(design)) return fontAt(design);
+  if (design < 1) return font;
   // The largest size that fits, by halving between one that fits (low; -1:
-  // none known) and one that does not (high). Every size probed loads a font
-  // from fontconfig, so the first probes go where the text's width says the
-  // answer lies: a one-line caption's width grows with its size.
+  // none known) and one that does not (high). The first probes go where the
+  // text's width says the answer lies: a one-line caption's width grows
+  // with its size.
   int low = -1, high = design;
   QFont condensed = font;
   condensed.setStretch(QFont::Condensed);
@@ -45,28 +68,21 @@ QFont Fit(const QFont& font, const QString& text, QSize box, int flags) {
   int guess = wide > 0 ? static_cast<int>(std::floor((font.pointSizeF() * box.width() / wide - kMinimumPoints) * 2))
                        : design - 1;
   guess = std::clamp(guess, 0, design - 1);
-  auto probe = [&](int halfPoints) {
-    QFont f;
-    if (fitsAt(halfPoints, &f)) {
-      low = halfPoints;
-      best = f;
-    } else {
-      high = halfPoints;
-    }
-  };
+  auto probe = [&](int halfPoints) { (fitsAt(halfPoints) ? low : high) = halfPoints; };
   probe(guess);
   const int next = low == guess ? guess + 1 : guess - 1;
   if (next > low && next < high) probe(next);
   while (high - low > 1) probe((low + high) / 2);
   // A box that holds no legible size of it (a check box drawn without room
   // for its caption) shows the caption at its design size, cut at the box.
-  return low < 0 ? font : best;
+  return low < 0 ? font : fontAt(low);
 }
 
 }  // namespace
 
 bool TextFits(const QFont& font, const QString& text, QSize box, int flags) {
   if (text.isEmpty()) return true;
+  ++probes;
   const QFontMetricsF fm(font);
   const QRectF laid = fm.boundingRect(QRectF(0, 0, box.width(), box.height()), flags, text);
   if (laid.width() > box.width()) return false;
@@ -137,9 +153,25 @@ bool IsReading(const QString& text) {
   return digit;
 }
 
-}  // namespace
+// The fits of one run of the program, and the file that keeps them across
+// runs.
+class Fitter {
+ public:
+  explicit Fitter(QString file) : kept_(std::move(file)) {}
 
-QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
+  QFont FitText(const QFont& font, const QString& text, QSize box, int flags);
+
+  void Save() {
+    saving_ = false;
+    if (kept_.Changed()) kept_.Save();
+  }
+
+ private:
+  // The answer kept from an earlier run, else the one made now, then kept.
+  template <typename Make>
+  CaptionCache::Answer Remembered(FitKind kind, const QFont& font, const QString& text, QSize box, int flags,
+                                  Make make);
+
   // The same captions are fitted again on every change of their controls,
   // and the time changes every second: readings differing only in their
   // digits share one entry where one font holds them all, and the last few
@@ -151,30 +183,103 @@ QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
     int flags = 0;
     QFont fitted;
   };
-  static std::array<Recent, 4> recent;
-  static std::size_t nextRecent = 0;
+  std::array<Recent, 4> recent_;
+  std::size_t nextRecent_ = 0;
+  QHash<QString, QFont> known_;
+  QHash<QString, std::optional<QFont>> patterns_;  // empty: no one font fits them all
+  CaptionCache kept_;
+  bool saving_ = false;
+};
+
+std::unique_ptr<Fitter> fitter;
+
+Fitter& TheFitter() {
+  if (!fitter) fitter = std::make_unique<Fitter>(DefaultCaptionCacheFile());
+  return *fitter;
+}
+
+// All of a font that changes how text lays out in it: its key leaves out
+// the families after the first, the kerning and the hinting.
+QString LayoutKey(const QFont& font) {
+  return font.key() + QChar(1) + font.families().join(QChar(2)) + QChar(1) + QString::number(font.kerning()) +
+         QString::number(int(font.hintingPreference()));
+}
+
+// A kept answer is used only where fitting could have given it: the font
+// itself, or a half-point size from the minimum up to the design's in the
+// face's stretch or the condensed one. The file is checked as it is read,
+// but it is only a file.
+bool Possible(FitKind kind, const QFont& font, const CaptionCache::Answer& kept) {
+  if (!kept) return kind == FitKind::Reading;
+  if (kept->isCopyOf(font)) return true;
+  const double steps = (kept->pointSizeF() - kMinimumPoints) * 2;
+  return steps >= 0 && steps == std::floor(steps) && kept->pointSizeF() <= font.pointSizeF() &&
+         (kept->stretch() == font.stretch() || kept->stretch() == QFont::Condensed);
+}
+
+template <typename Make>
+CaptionCache::Answer Fitter::Remembered(FitKind kind, const QFont& font, const QString& text, QSize box, int flags,
+                                        Make make) {
+  if (kept_.path().isEmpty()) return make();
+  if (std::optional<CaptionCache::Answer> kept = kept_.Find(kind, font, text, box, flags);
+      kept && Possible(kind, font, *kept))
+    return *kept;
+  CaptionCache::Answer made = make();
+  kept_.Keep(kind, font, text, box, flags, made);
+  // Written once the fits of the moment are made: a start's captions are
+  // all fitted before its event loop first turns.
+  if (kept_.Changed() && !saving_ && QCoreApplication::instance()) {
+    saving_ = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { SaveCaptionFits(); });
+    static const bool atExit = (qAddPostRoutine([] { SaveCaptionFits(); }), true);
+    Q_UNUSED(atExit);
+  }
+  return made;
+}
+
+QFont Fitter::FitText(const QFont& font, const QString& text, QSize box, int flags) {
   const bool reading = IsReading(text);
   const QString pattern = reading ? WithDigits(text, QChar('0')) : QString();
   if (reading)
-    for (const Recent& r : recent)
+    for (const Recent& r : recent_)
       if (r.flags == flags && r.box == box && r.pattern == pattern && r.font == font) return r.fitted;
-  static QHash<QString, QFont> known;
-  static QHash<QString, std::optional<QFont>> patterns;  // empty: no one font fits them all
-  const QString where = font.key() + QChar(0) + QString::number(box.width()) + 'x' +
+  const QString where = LayoutKey(font) + QChar(0) + QString::number(box.width()) + 'x' +
                         QString::number(box.height()) + '/' + QString::number(flags) + QChar(0);
-  if (known.size() > 512) known.clear();
-  if (patterns.size() > 512) patterns.clear();
+  if (known_.size() > 512) known_.clear();
+  if (patterns_.size() > 512) patterns_.clear();
   if (reading) {
-    auto it = patterns.constFind(where + pattern);
-    if (it == patterns.constEnd()) it = patterns.insert(where + pattern, FitEveryDigit(font, text, box, flags));
+    auto it = patterns_.constFind(where + pattern);
+    if (it == patterns_.constEnd())
+      it = patterns_.insert(where + pattern, Remembered(FitKind::Reading, font, pattern, box, flags,
+                                                        [&] { return FitEveryDigit(font, text, box, flags); }));
     if (*it) {
-      recent[nextRecent++ % recent.size()] = Recent{font, pattern, box, flags, **it};
+      recent_[nextRecent_++ % recent_.size()] = Recent{font, pattern, box, flags, **it};
       return **it;
     }
   }
   const QString key = where + text;
-  if (auto it = known.constFind(key); it != known.constEnd()) return *it;
-  return *known.insert(key, Fit(font, text, box, flags));
+  if (auto it = known_.constFind(key); it != known_.constEnd()) return *it;
+  // A reading no one font holds is fitted anew as it changes: not worth
+  // keeping from run to run.
+  const QFont fitted = reading ? Fit(font, text, box, flags)
+                               : *Remembered(FitKind::Caption, font, text, box, flags, [&] {
+                                   return CaptionCache::Answer(Fit(font, text, box, flags));
+                                 });
+  return *known_.insert(key, fitted);
+}
+
+}  // namespace
+
+QFont FitText(const QFont& font, const QString& text, QSize box, int flags) {
+  return TheFitter().FitText(font, text, box, flags);
+}
+
+long CaptionProbes() { return probes; }
+
+void UseCaptionFitFile(const QString& path) { fitter = std::make_unique<Fitter>(path); }
+
+void SaveCaptionFits() {
+  if (fitter) fitter->Save();
 }
 
 }  // namespace zuno::ui

@@ -17,4 +17,16 @@ bool TextFits(const QFont& font, const QString& text, QSize box, int flags);
 // even the minimum does not (the box was never meant to show it).
 QFont FitText(const QFont& font, const QString& text, QSize box, int flags);
 
+// How many times a text has been measured against a box (each size measured
+// may load a font): what fitting costs, for the tests to see.
+long CaptionProbes();
+
+// Fits are kept across starts in a file, by default in the user's cache
+// folder. This one uses path instead (none at all when empty) and forgets
+// every fit made so far, as a fresh start of the program would.
+void UseCaptionFitFile(const QString& path);
+// Writes the fits made since the file was read. FitText has it done at the
+// next turn of the event loop after it fits afresh, and at the program's end.
+void SaveCaptionFits();
+
 }  // namespace zuno::ui

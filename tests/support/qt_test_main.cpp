@@ -1,5 +1,6 @@
 // One QApplication for a test program of Qt views, offscreen unless told otherwise.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,6 +18,10 @@ void QuietPlatform(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // What the views keep between starts (fitted captions) stays out of the
+  // user's cache, and each test program starts as a first start would.
+  QTemporaryDir cache;
+  if (cache.isValid()) qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
   QApplication app(argc, argv);
   previous = qInstallMessageHandler(QuietPlatform);
   ::testing::InitGoogleTest(&argc, argv);
