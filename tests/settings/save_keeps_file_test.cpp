@@ -51,7 +51,9 @@ class Sandbox {
   void Link(const std::string& rel, const std::string& to) const {
     fs::create_symlink(to, Path(rel));
     const Ids ids = UserIds();
-    if (IsRoot()) ::lchown(Path(rel).c_str(), ids.uid, ids.gid);
+    if (IsRoot()) {
+      EXPECT_EQ(::lchown(Path(rel).c_str(), ids.uid, ids.gid), 0) << rel;
+    }
   }
   std::string Read(const std::string& rel) const { return dir_.Read(rel); }
   struct stat Stat(const std::string& rel) const {
@@ -71,7 +73,7 @@ class Sandbox {
   void Own(const std::string& rel, Owner owner) const {
     if (!IsRoot()) return;
     const Ids ids = owner == Owner::kUser ? UserIds() : Ids{0, 0};
-    ::chown(Path(rel).c_str(), ids.uid, ids.gid);
+    EXPECT_EQ(::chown(Path(rel).c_str(), ids.uid, ids.gid), 0) << rel;
   }
   TempDir dir_;
 };
