@@ -1,6 +1,8 @@
 #include "ui/menu_view.h"
 
 #include <QAction>
+#include <QTimer>
+#include <utility>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +34,7 @@ void MenuView::Add(QWidget* parent, MenuItem* m, Siblings& siblings) {
     // A menu title's click comes as its list opens.
     connect(menu, &QMenu::aboutToShow, this, [this, m] {
       if (forwarding_ && m->click) m->click();
+      LabelChanged();
     });
     Siblings& sub = menus_.emplace_back();
     for (MenuItem* item : m->items) Add(menu, item, sub);
@@ -56,7 +59,19 @@ void MenuView::Triggered(MenuItem* m) {
 
 void MenuView::Sync(const MenuItem& m) {
   SyncState(m);
-  if (const Siblings* s = siblingsOf_.value(&m)) Label(*s);
+  const Siblings* s = siblingsOf_.value(&m);
+  if (!s) return;
+  // The bar's own titles are on show, with their letters. A menu's items
+  // are seen only once it opens, and a handler changes many at a time (the
+  // Language menu's 29 slots): each menu is labelled once for them all.
+  if (s == &menus_.front()) return Label(*s);
+  if (unlabelled_.isEmpty()) QTimer::singleShot(0, this, &MenuView::LabelChanged);
+  unlabelled_.insert(s);
+}
+
+void MenuView::LabelChanged() {
+  const QSet<const Siblings*> due = std::exchange(unlabelled_, {});
+  for (const Siblings* s : due) Label(*s);
 }
 
 void MenuView::SyncState(const MenuItem& m) {

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <deque>
 #include <vector>
 
@@ -25,8 +26,11 @@ class MenuView : public QObject {
   // Every item it shows.
   QList<const MenuItem*> Items() const { return actions_.keys(); }
   // Mirrors the item's caption, check mark, enabled and visible state and
-  // shortcut; its menu's mnemonics follow its caption and visibility.
+  // shortcut; its menu's mnemonics follow its caption and visibility (in a
+  // menu of the bar, by the time it opens or the event loop turns).
   void Sync(const MenuItem& m);
+  // Labels now every menu whose items changed.
+  void LabelChanged();
 
  private:
   // The items of one menu, or of the bar, top to bottom.
@@ -41,6 +45,7 @@ class MenuView : public QObject {
   // Deque: the menus' addresses stay put as more are added.
   std::deque<Siblings> menus_;
   QHash<const MenuItem*, const Siblings*> siblingsOf_;
+  QSet<const Siblings*> unlabelled_;
   const bool& forwarding_;
 };
 

@@ -35,6 +35,7 @@ TEST_F(ViewTest, LanguageMenuShowsTheEnabledSlotsThenRandom) {
   EXPECT_FALSE(lanSetView->isVisible());
 
   QMenu* menu = mainView->Menus().ActionOf(&h.frm.mnuLanguage)->menu();
+  QCoreApplication::processEvents();  // its items are labelled as the loop turns
   QStringList shown;
   for (QAction* a : menu->actions())
     if (a->isVisible()) shown << (a->isSeparator() ? "-" : QString(a->text()).replace(QRegularExpression("&(.)"), "\\1"));

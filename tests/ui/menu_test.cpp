@@ -1,6 +1,7 @@
 // The menu bar: structure, check marks, hidden items, clicks, mnemonics and
 // shortcut keys.
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,7 +30,11 @@ QString Shown(const QString& text) {
   return v;
 }
 
+// A menu's items are labelled as the event loop turns (or as it opens).
+void Settle() { QCoreApplication::processEvents(); }
+
 QStringList Texts(const QList<QAction*>& actions, bool visibleOnly = false) {
+  Settle();
   QStringList v;
   for (QAction* a : actions)
     if (!visibleOnly || a->isVisible()) v << (a->isSeparator() ? "-" : Shown(a->text()));
@@ -123,7 +128,25 @@ TEST_F(MenuTest, HiddenItemsTakeNoRoom) {
   h.frm.SlotItem(12).SetVisible(true);
   EXPECT_TRUE(Action(h.frm.SlotItem(12))->isVisible());
   h.frm.SlotItem(12).SetCaption("Thai");
+  Settle();
   EXPECT_EQ(Shown(Action(h.frm.SlotItem(12))->text()), "Thai");
+}
+
+// A menu opened right after its items changed, before the event loop has
+// turned, already shows them with their letters.
+TEST_F(MenuTest, AMenuOpenedAtOnceShowsItsItemsAsTheyAreNow) {
+  for (int slot = 0; slot < kSlotCount; ++slot) h.frm.SlotItem(slot).SetVisible(slot < 3);
+  Settle();
+  QMenu* menu = MenuOf(h.frm.mnuLanguage);
+  h.frm.SlotItem(1).SetCaption("Thai");
+  h.frm.SlotItem(9).SetCaption("Rock&Roll");
+  h.frm.SlotItem(9).SetVisible(true);
+  menu->popup(mainView->mapToGlobal(QPoint(0, 0)));
+  QStringList v;
+  for (QAction* a : menu->actions())
+    if (a->isVisible() && !a->isSeparator()) v << a->text();
+  EXPECT_EQ(v, QStringList({"&Programer", "&Thai", "&English", "&Rock&&Roll", "R&andom"}));
+  menu->close();
 }
 
 TEST_F(MenuTest, SeparatorStaysAboveRandomWithNoSlotShown) {
@@ -227,6 +250,7 @@ std::vector<std::vector<std::pair<const MenuItem*, QAction*>>> Menus(
 enum class Letters { ForEvery, MayRunOut };
 void ExpectUniqueMnemonics(const MenuView& view, const std::vector<MenuItem*>& bar,
                            const std::string& when, Letters letters = Letters::ForEvery) {
+  Settle();
   int checked = 0, without = 0;
   for (const auto& menu : Menus(view, bar)) {
     std::map<int, std::string> keys;
@@ -283,6 +307,7 @@ TEST_F(MenuTest, EveryShownItemHasItsCaptionAndAMnemonicOfItsOwn) {
 TEST_F(MenuTest, MnemonicsFollowCaptionsAndVisibility) {
   for (int slot = 0; slot < kSlotCount; ++slot) h.frm.SlotItem(slot).SetVisible(slot < 3);
   auto texts = [&] {
+    Settle();
     QStringList v;
     for (QAction* a : MenuOf(h.frm.mnuLanguage)->actions())
       if (a->isVisible() && !a->isSeparator()) v << a->text();
