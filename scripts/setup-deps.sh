@@ -22,7 +22,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev
   pulseaudio pulseaudio-utils
-  xvfb xauth x11-apps x11-utils libx11-dev
+  xvfb xauth x11-apps x11-utils libx11-dev libxtst-dev
   sox faketime
   xdotool desktop-file-utils appstream lintian
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0

@@ -21,7 +21,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 zuno="$(readlink -f "${1:-$root/build/release/zuno}")"
 seconds="${2:-60}"
-floor="$(readlink -f "${3:-$(dirname "$zuno")/bench/qt_floor/qt_floor}")"
+# The build's own floor, beside bin/ (or beside a zuno at the build's top).
+build_dir="$(dirname "$zuno")"; [ "$(basename "$build_dir")" = bin ] && build_dir="$(dirname "$build_dir")"
+floor="$(readlink -f "${3:-$build_dir/bench/qt_floor/qt_floor}")"
 [ -x "$zuno" ] || { echo "no zuno binary at $zuno (build it first)" >&2; exit 2; }
 [ -x "$floor" ] || { echo "no qt_floor binary at $floor (build with ZUNO_BUILD_BENCH=ON)" >&2; exit 2; }
 for tool in xclock xdotool Xvfb xdpyinfo; do

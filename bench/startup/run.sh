@@ -15,7 +15,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 zuno="$(readlink -f "${1:-$root/build/release/zuno}")"
-floor="$(readlink -f "${2:-$(dirname "$zuno")/bench/qt_floor/qt_floor}")"
+# The build's own floor, beside bin/ (or beside a zuno at the build's top).
+build_dir="$(dirname "$zuno")"; [ "$(basename "$build_dir")" = bin ] && build_dir="$(dirname "$build_dir")"
+floor="$(readlink -f "${2:-$build_dir/bench/qt_floor/qt_floor}")"
 runs="${RUNS:-10}"
 
 [ -x "$zuno" ] || { echo "startup: no clock binary at $zuno (build it first, or pass its path)" >&2; exit 2; }
