@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <variant>
 
 #include "ui/shape_painter.h"
@@ -192,7 +193,8 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
   if (onClick && IsClick(this, e)) onClick();
 }
 
-ShapeSurface::ShapeSurface(QWidget* parent) : QWidget(parent) {}
+// Every paint fills what it repaints: nothing beneath need be drawn first.
+ShapeSurface::ShapeSurface(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void ShapeSurface::SetBackColor(const QColor& c) {
   // Synced with every change of its control, its name each second among them.
@@ -203,6 +205,7 @@ void ShapeSurface::SetBackColor(const QColor& c) {
 
 void ShapeSurface::SetMapping(const TwipsMap& map) {
   map_ = map;
+  coversStale_ = true;
   update();
 }
 
@@ -222,9 +225,17 @@ QRegion ShapeSurface::CoversOn(const Graphic& g, const DeviceGrid& a, const Devi
 
 void ShapeSurface::Changed(const Graphic& g) {
   if (!model_) return;
+  // Hidden (the dial while the digital face shows): it is drawn whole as it
+  // shows again.
+  if (!isVisible()) {
+    coversStale_ = true;
+    return;
+  }
   const DeviceGrid own = OwnGrid();
-  QRegion dirty = CoversOn(g, paintedOn_.value_or(own), own);
+  const QRegion now = CoversOn(g, paintedOn_.value_or(own), own);
+  QRegion dirty = now;
   if (const auto was = shown_.find(&ControlOf(g)); was != shown_.end()) dirty |= was->second;
+  changed_[&ControlOf(g)] = now;
   if (dirty.isEmpty()) return;
   update(dirty);
   if (std::holds_alternative<Line*>(g) && isVisible()) linesMove_ = true;
@@ -234,19 +245,30 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   const QColor back = back_.isValid() ? back_ : palette().color(QPalette::Window);
   const DeviceGrid grid = GridOf(p);
-  paintedOn_ = grid;
+  const std::optional<DeviceGrid> before = std::exchange(paintedOn_, grid);
   if (!model_) return p.fillRect(rect(), back);
   // What each graphic covers as drawn now: where it lies once this is shown.
   const std::vector<Graphic>& drawing = model_->Drawing();
   const DeviceGrid own = OwnGrid();
+  // Those unchanged since the last paint on the same grids cover what they
+  // did; those changed, what was found as they changed.
+  const bool keep = !coversStale_ && before == grid && ownAtPaint_ == own;
   std::vector<QRegion> covers;
   covers.reserve(drawing.size());
   QRegion lines;
   for (const Graphic& g : drawing) {
-    covers.push_back(CoversOn(g, grid, own));
+    const Control* c = &ControlOf(g);
+    const auto known = keep ? shown_.find(c) : shown_.end();
+    const auto fresh = keep ? changed_.find(c) : changed_.end();
+    covers.push_back(fresh != changed_.end() ? fresh->second
+                     : known != shown_.end() ? known->second
+                                             : CoversOn(g, grid, own));
     if (std::holds_alternative<Line*>(g)) lines |= covers.back();
-    shown_[&ControlOf(g)] = covers.back();
+    shown_[c] = covers.back();
   }
+  changed_.clear();
+  coversStale_ = false;
+  ownAtPaint_ = own;
   const QRegion& dirty = e->region();
   // What the shapes lie on, for those drawn in the design's black.
   QPalette surface = palette();

@@ -90,7 +90,12 @@ class ShapeSurface : public QWidget {
   std::optional<TwipsMap> map_;
   // What each graphic covered when last painted, in logical pixels.
   std::unordered_map<const Control*, QRegion> shown_;
+  // What a graphic changed since then covers now, found as it changed.
+  std::unordered_map<const Control*, QRegion> changed_;
   std::optional<DeviceGrid> paintedOn_;
+  DeviceGrid ownAtPaint_{};  // the window's grid the covers were found for
+  // The covers kept are no longer known to be right: find them all anew.
+  bool coversStale_ = true;
   // A line has moved on its own: the shapes beneath and over it are worth
   // keeping as one image for the parts it leaves.
   bool linesMove_ = false;

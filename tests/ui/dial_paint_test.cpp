@@ -337,6 +337,24 @@ TEST_F(DialRepaintTest, TickRepaintsASmallPartOfTheDial) {
 
 // A hand recoloured, thickened, thinned, hidden or shown again is drawn again
 // all over where it was and is: none of its old pixels stay.
+// While the digital face shows, the hidden dial's hands move and nothing is
+// drawn; back on the dial, the next tick repaints from where they are now.
+TEST_F(DialRepaintTest, TicksWhileHiddenLeaveNoStaleHand) {
+  ShowTime({3, 10, 5});
+  RenderAt(dial, 1.0, QPoint());
+  ShowDigital(h.z);
+  Settle();
+  ASSERT_FALSE(dial->isVisible());
+  for (int s = 6; s < 40; ++s) EXPECT_TRUE(ShowTime({3, 10, s}).isEmpty()) << "second " << s;
+  ShowAnalog(h.z);
+  Settle();
+  QImage shown = RenderAt(dial, 1.0, QPoint());
+  for (int s = 40; s < 43; ++s) {
+    RenderOver(shown, dial, QPoint(), ShowTime({3, 10, s}));
+    EXPECT_EQ(DifferentPixels(shown, PaintedWhole(dial, h.frm.Picture1, 1.0)), 0) << "second " << s;
+  }
+}
+
 TEST_F(DialRepaintTest, HandChangesLeaveNoTraceOfTheOldHand) {
   zuno::frmZUNO& f = h.frm;
   for (auto [dpr, at] : {std::pair{1.0, QPoint()}, std::pair{2.0, QPoint()}, std::pair{1.5, QPoint(67, 25)}}) {
