@@ -485,8 +485,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
   if (o->runs < 1 || o->presses < 0 || o->settleS < 0 || paths.size() > 2) return false;
   // Defaults: the build tree this program was built in.
   const fs::path bench = fs::path(ExeDir()).parent_path();
-  o->zuno = paths.size() > 0 ? paths[0] : (bench.parent_path() / "zuno").string();
-  o->floor = paths.size() > 1 ? paths[1] : (bench / "qt_floor" / "qt_floor").string();
+  // Absolute: both are started from folders of their own.
+  o->zuno = fs::absolute(paths.size() > 0 ? fs::path(paths[0]) : bench.parent_path() / "zuno").string();
+  o->floor = fs::absolute(paths.size() > 1 ? fs::path(paths[1]) : bench / "qt_floor" / "qt_floor").string();
   std::error_code ec;
   const fs::path zunoReal = fs::canonical(o->zuno, ec);
   if (o->voice.empty() && !ec)
