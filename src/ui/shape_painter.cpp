@@ -147,6 +147,8 @@ bool SpanWithin(const std::array<QPointF, 4>& poly, double top, double bottom, d
   return any;
 }
 
+constexpr int kCoverStripRows = 4;
+
 QRegion CoversLine(const Line& l, const QTransform& toLogical, const DeviceGrid& grid, const TwipsMap* map) {
   if (!l.Visible()) return {};
   const QTransform toDevice =
@@ -167,11 +169,16 @@ QRegion CoversLine(const Line& l, const QTransform& toLogical, const DeviceGrid&
     top = std::min(top, c.y());
     bottom = std::max(bottom, c.y());
   }
+  // In strips of a few rows: a region of a rectangle per row costs more to
+  // clip to than the few pixels it spares.
   LogicalCover cover(grid);
-  for (int row = static_cast<int>(std::floor(top)); row < static_cast<int>(std::ceil(bottom)); ++row) {
+  const int first = static_cast<int>(std::floor(top)), end = static_cast<int>(std::ceil(bottom));
+  for (int strip = first; strip < end; strip += kCoverStripRows) {
+    const int stripEnd = std::min(end, strip + kCoverStripRows);
     double xmin = 0, xmax = 0;
-    if (SpanWithin(band, row, row + 1, xmin, xmax))
-      cover.Add(row, static_cast<int>(std::floor(xmin)), static_cast<int>(std::ceil(xmax)));
+    if (SpanWithin(band, strip, stripEnd, xmin, xmax))
+      for (int row = strip; row < stripEnd; ++row)
+        cover.Add(row, static_cast<int>(std::floor(xmin)), static_cast<int>(std::ceil(xmax)));
   }
   return cover.Region();
 }
