@@ -58,8 +58,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kRate = 48000;
-// Fragments this close to an onset map its sample index to wall time.
-constexpr double kMappingSpanS = 5.0;
 constexpr double kMapTimeoutS = 30;
 constexpr double kSoundTimeoutS = 10;
 constexpr double kCloseTimeoutS = 15;
@@ -67,20 +65,8 @@ constexpr double kCloseTimeoutS = 15;
 // completes the keystroke.
 constexpr double kHoldS = 0.03;
 
-double WallNowS() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 void SleepS(double s) {
   if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double Min(const std::vector<double>& v) {
@@ -361,13 +347,7 @@ class StreamWatch {
     pa_context_set_subscribe_callback(context_, OnEvent, this);
     pa_threaded_mainloop_start(loop_);
     pa_threaded_mainloop_lock(loop_);
-    bool ok = pa_context_connect(context_, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-    while (ok) {
-      const pa_context_state_t st = pa_context_get_state(context_);
-      if (st == PA_CONTEXT_READY) break;
-      if (!PA_CONTEXT_IS_GOOD(st)) ok = false;
-      else pa_threaded_mainloop_wait(loop_);
-    }
+    bool ok = ConnectAndWait(loop_, context_, server);
     if (ok) {
       pa_operation* op = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr);
       ok = op != nullptr;
@@ -402,26 +382,12 @@ class StreamWatch {
   std::vector<Event> events_;
 };
 
-// Wall time at which sample `index` played, from the fragments around it:
-// each gives "arrival - latency" for its first sample; the median of those
-// estimates discards the occasional late wake-up.
-double PlayedAt(const std::vector<TimedRecorder::Fragment>& frags, std::int64_t index, int rate) {
-  std::vector<double> offsets;
-  for (const auto& f : frags) {
-    if (std::fabs(static_cast<double>(f.index - index) / rate) > kMappingSpanS) continue;
-    offsets.push_back(f.arrivedS - f.latencyS - static_cast<double>(f.index) / rate);
-  }
-  if (offsets.empty()) return NAN;
-  return static_cast<double>(index) / rate + Median(offsets);
-}
-
 // The first sound played after `from`, in wall time, or NaN.
 double FirstSoundAfter(const TimedRecorder& rec, double from) {
   const auto onsets = rec.Onsets();
   if (onsets.empty()) return NAN;
-  const auto frags = rec.Fragments();
   for (std::int64_t i : onsets) {
-    const double t = PlayedAt(frags, i, rec.rate());
+    const double t = rec.PlayedAtS(i);
     if (t > from) return t;
   }
   return NAN;

@@ -49,13 +49,6 @@ constexpr int kRate = 48000;
 constexpr int kClipMs = 250;
 // An announcement belongs to a minute if it starts this soon after hh:mm:00.
 constexpr double kWindowS = 2.0;
-// Mapping the recording to wall time: fragments this close to an onset.
-constexpr double kMappingSpanS = 5.0;
-
-double WallNowS() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // No box is expected (the birthday greeting would be one): answer at once
 // rather than block the timers behind an invisible modal box.
@@ -103,33 +96,11 @@ class UnphasedTicker {
   std::vector<double> ticks_;
 };
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The first of the sorted times that falls in [from, to), or NaN.
 double FirstIn(const std::vector<double>& times, double from, double to) {
   for (double t : times)
     if (t >= from && t < to) return t;
   return NAN;
-}
-
-// Wall time at which sample `index` played, from the fragments around it:
-// each gives "arrival - latency" for its first sample; the median of those
-// estimates discards the occasional late wake-up.
-double PlayedAt(const std::vector<TimedRecorder::Fragment>& frags, std::int64_t index,
-                int rate, double* spreadMs) {
-  std::vector<double> offsets;
-  for (const auto& f : frags) {
-    if (std::fabs(static_cast<double>(f.index - index) / rate) > kMappingSpanS) continue;
-    offsets.push_back(f.arrivedS - f.latencyS - static_cast<double>(f.index) / rate);
-  }
-  if (offsets.empty()) return NAN;
-  const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
-  *spreadMs = (*hi - *lo) * 1000;
-  return static_cast<double>(index) / rate + Median(offsets);
 }
 
 // When the fragment holding sample `index` reached the recorder: the sink
@@ -241,7 +212,7 @@ int Run(int argc, char** argv) {
   for (const auto& f : frags) sinkMs.push_back(f.sinkS * 1000);
   for (std::int64_t index : recorder.Onsets()) {
     double spread = 0;
-    onsets.push_back(PlayedAt(frags, index, kRate, &spread));
+    onsets.push_back(recorder.PlayedAtS(index, &spread));
     arrived.push_back(ArrivedAt(frags, index));
     worstSpreadMs = std::max(worstSpreadMs, spread);
   }

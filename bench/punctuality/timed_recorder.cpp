@@ -4,6 +4,7 @@
 #include <pulse/error.h>
 #include <pulse/timeval.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -15,13 +16,33 @@ constexpr float kSilence = 1e-3f;
 // Clips of one announcement follow each other without a gap; announcements
 // are a minute apart. A pause this long separates announcements.
 constexpr double kQuietS = 0.5;
+// Fragments this close to a sample map its index to wall time.
+constexpr double kMappingSpanS = 5.0;
+
+}  // namespace
 
 double WallNowS() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
-}  // namespace
+double Median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool ConnectAndWait(pa_threaded_mainloop* loop, pa_context* context, const std::string& server) {
+  bool ok = pa_context_connect(context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+  while (ok) {
+    const pa_context_state_t st = pa_context_get_state(context);
+    if (st == PA_CONTEXT_READY) break;
+    if (!PA_CONTEXT_IS_GOOD(st)) ok = false;
+    else pa_threaded_mainloop_wait(loop);
+  }
+  return ok;
+}
 
 TimedRecorder::~TimedRecorder() { Stop(); }
 
@@ -45,13 +66,7 @@ bool TimedRecorder::Start(const std::string& server, const std::string& source, 
   pa_context_set_state_callback(context_, OnContextState, this);
   pa_threaded_mainloop_start(loop_);
   pa_threaded_mainloop_lock(loop_);
-  bool ok = pa_context_connect(context_, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-  while (ok) {
-    const pa_context_state_t st = pa_context_get_state(context_);
-    if (st == PA_CONTEXT_READY) break;
-    if (!PA_CONTEXT_IS_GOOD(st)) ok = false;
-    else pa_threaded_mainloop_wait(loop_);
-  }
+  bool ok = ConnectAndWait(loop_, context_, server);
   if (ok) {
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(rate), 1};
     stream_ = pa_stream_new(context_, "monitor", &spec, nullptr);
@@ -150,6 +165,20 @@ std::vector<std::int64_t> TimedRecorder::Onsets() const {
 std::vector<TimedRecorder::Fragment> TimedRecorder::Fragments() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return fragments_;
+}
+
+double TimedRecorder::PlayedAtS(std::int64_t index, double* spreadMs) const {
+  std::vector<double> offsets;
+  for (const Fragment& f : Fragments()) {
+    if (std::fabs(static_cast<double>(f.index - index) / rate_) > kMappingSpanS) continue;
+    offsets.push_back(f.arrivedS - f.latencyS - static_cast<double>(f.index) / rate_);
+  }
+  if (offsets.empty()) return NAN;
+  if (spreadMs) {
+    const auto [lo, hi] = std::minmax_element(offsets.begin(), offsets.end());
+    *spreadMs = (*hi - *lo) * 1000;
+  }
+  return static_cast<double>(index) / rate_ + Median(offsets);
 }
 
 }  // namespace zuno::bench

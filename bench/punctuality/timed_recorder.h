@@ -15,6 +15,14 @@
 
 namespace zuno::bench {
 
+// The wall clock, in seconds since the epoch: what a fragment's arrival and
+// a benchmark's own events are stamped with.
+double WallNowS();
+double Median(std::vector<double> v);
+// Connects `context`, on `loop` (locked by the caller), to `server`; waits
+// until it is ready or has failed.
+bool ConnectAndWait(pa_threaded_mainloop* loop, pa_context* context, const std::string& server);
+
 class TimedRecorder {
  public:
   struct Fragment {
@@ -34,6 +42,11 @@ class TimedRecorder {
   // Sample indices where sound starts after at least `quietS` of silence.
   std::vector<std::int64_t> Onsets() const;
   std::vector<Fragment> Fragments() const;
+  // Wall time at which sample `index` played, from the fragments within a
+  // few seconds of it: each gives "arrival - latency" for its first sample,
+  // and the median of those estimates discards the occasional late
+  // wake-up. NaN with none; *spreadMs (if given) is the estimates' spread.
+  double PlayedAtS(std::int64_t index, double* spreadMs = nullptr) const;
   int rate() const { return rate_; }
 
  private:
