@@ -71,6 +71,16 @@ std::string WhereLooked() {
   return " (XDG_RUNTIME_DIR is not set, so there is no user's sound server to find)";
 }
 
+// Why a connection failed, for a user: `failed` and libpulse's reason, or
+// how long the server was waited for; and where it was looked for.
+std::string WhyNoConnection(const char* failed, pa_context* context, bool timedOut, pa_usec_t waited) {
+  if (timedOut)
+    return "the sound server did not answer within " + std::to_string(waited / PA_USEC_PER_MSEC) + " ms" +
+           WhereLooked();
+  return std::string(failed) + ": " + pa_strerror(context ? pa_context_errno(context) : PA_ERR_INTERNAL) +
+         WhereLooked();
+}
+
 }  // namespace
 
 // The loop's thread starts with the first clip: a clock may run for hours
@@ -193,7 +203,7 @@ void PulseOutput::Interrupt() {
 // whether a server would take one now, whatever state playback is in. The
 // client name is the voice tool's, the one program that asks.
 std::string PulseOutput::ServerProblem() const {
-  constexpr int timeoutMs = 3000;
+  constexpr pa_usec_t kTimeout = 3000 * PA_USEC_PER_MSEC;
   pa_mainloop* loop = pa_mainloop_new();
   if (loop == nullptr) return "libpulse cannot start";
   pa_mainloop_api* api = pa_mainloop_get_api(loop);
@@ -205,18 +215,16 @@ std::string PulseOutput::ServerProblem() const {
   } else {
     pa_context_set_state_callback(context, OnState, &attempt);
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-      problem = std::string("no sound server: ") + pa_strerror(pa_context_errno(context)) + WhereLooked();
+      problem = WhyNoConnection("no sound server", context, false, kTimeout);
     } else {
       struct timeval tv {};
-      pa_timeval_add(pa_gettimeofday(&tv), static_cast<pa_usec_t>(timeoutMs) * PA_USEC_PER_MSEC);
+      pa_timeval_add(pa_gettimeofday(&tv), kTimeout);
       pa_time_event* timer = api->time_new(api, &tv, OnTimeout, &attempt);
       while (!attempt.done && pa_mainloop_iterate(loop, 1, nullptr) >= 0) {
       }
       api->time_free(timer);
-      if (attempt.timedOut)
-        problem = "the sound server did not answer within " + std::to_string(timeoutMs) + " ms" + WhereLooked();
-      else if (pa_context_get_state(context) != PA_CONTEXT_READY)
-        problem = std::string("no sound server: ") + pa_strerror(pa_context_errno(context)) + WhereLooked();
+      if (attempt.timedOut || pa_context_get_state(context) != PA_CONTEXT_READY)
+        problem = WhyNoConnection("no sound server", context, attempt.timedOut, kTimeout);
       pa_context_disconnect(context);
     }
     pa_context_unref(context);
@@ -246,13 +254,9 @@ bool PulseOutput::ConnectContext() {
   }
   if (ok) idle_timer_ = pa_context_rttime_new(context_, PA_USEC_INVALID, OnIdle, this);
   if (!ok) {
-    const bool answered = context_ != nullptr && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
-    failure_ = (answered || context_ == nullptr
-                    ? std::string("cannot reach the sound server: ") +
-                          pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_INTERNAL)
-                    : "the sound server did not answer within " +
-                          std::to_string(kAnswerTimeout / PA_USEC_PER_MSEC) + " ms") +
-               WhereLooked();
+    // Still connecting: the server took the connection but never answered.
+    const bool timedOut = context_ != nullptr && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+    failure_ = WhyNoConnection("cannot reach the sound server", context_, timedOut, kAnswerTimeout);
   }
   if (!ok || idle_timer_ == nullptr) {
     GiveUp();
