@@ -117,12 +117,6 @@ QByteArray DisplayStamp() {
   return h.result();
 }
 
-// All of a font that can change how its text lays out.
-QByteArray FontDescription(const QFont& font) {
-  return (font.toString() + QChar(0) + font.families().join(QChar(1)) + QChar(0) +
-          QString::number(font.kerning()) + ',' + QString::number(int(font.hintingPreference())))
-      .toUtf8();
-}
 
 // The family as fontconfig spells it, if it has files of it.
 QString Installed(const QString& family) {
@@ -209,6 +203,11 @@ QString FaceOf(const QFont& font) {
   return Installed(QFontInfo(asked).family());
 }
 
+QString LayoutKey(const QFont& font) {
+  return font.toString() + QChar(0) + font.families().join(QChar(1)) + QChar(0) +
+         QString::number(font.kerning()) + ',' + QString::number(int(font.hintingPreference()));
+}
+
 CaptionCache::CaptionCache(QString path) : path_(std::move(path)) {}
 
 void CaptionCache::Load() {
@@ -251,7 +250,7 @@ QByteArray CaptionCache::Key(FitKind kind, const QFont& font, const QString& tex
   QCryptographicHash h(QCryptographicHash::Sha1);
   h.addData(QByteArrayView(kHeader));
   AddNumber(h, int(kind));
-  AddText(h, FontDescription(font));
+  AddText(h, LayoutKey(font).toUtf8());
   AddText(h, text.toUtf8());
   AddNumber(h, box.width());
   AddNumber(h, box.height());

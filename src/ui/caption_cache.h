@@ -26,6 +26,10 @@ class QScreen;
 
 namespace zuno::ui {
 
+// All of a font that can change how its text lays out: QFont::key() leaves
+// out the families after the first, the kerning and the hinting.
+QString LayoutKey(const QFont& font);
+
 // A caption is fitted as it stands; a reading (a time, a date) as the one
 // font that holds every digit at each of its places, where there is one.
 enum class FitKind { Caption, Reading };

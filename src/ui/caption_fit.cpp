@@ -198,13 +198,6 @@ Fitter& TheFitter() {
   return *fitter;
 }
 
-// All of a font that changes how text lays out in it: its key leaves out
-// the families after the first, the kerning and the hinting.
-QString LayoutKey(const QFont& font) {
-  return font.key() + QChar(1) + font.families().join(QChar(2)) + QChar(1) + QString::number(font.kerning()) +
-         QString::number(int(font.hintingPreference()));
-}
-
 // A kept answer is used only where fitting could have given it: the font
 // itself, or a half-point size from the minimum up to the design's in the
 // face's stretch or the condensed one. The file is checked as it is read,

@@ -1,12 +1,12 @@
 #include "ui/menu_view.h"
 
 #include <QAction>
-#include <QTimer>
-#include <utility>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <utility>
 
 #include "ui/mnemonics.h"
 #include "ui/qt_text.h"
