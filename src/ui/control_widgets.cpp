@@ -300,10 +300,7 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
     // The painter is clipped to what is drawn again; what lies outside it
     // is not drawn at all.
     if (!covers[i].intersects(dirty) || (flat && !covers[i].intersects(lines))) continue;
-    if (const auto* const* s = std::get_if<Shape*>(&drawing[i]))
-      shapes_.Paint(p, **s, surface, map);
-    else
-      Paint(p, drawing[i], surface, map);
+    shapes_.Paint(p, drawing[i], surface, map);
   }
 }
 

@@ -337,17 +337,21 @@ const QImage* ShapeImages::Flat(QPainter& p, const std::vector<Graphic>& drawing
   return &flat_;
 }
 
+void ShapeImages::Paint(QPainter& p, const Graphic& g, const QPalette& palette, const TwipsMap* map) {
+  // Every kind of graphic has its Paint, or this does not compile.
+  std::visit(
+      [&](const auto* item) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(*item)>, Shape>)
+          Paint(p, *item, palette, map);
+        else
+          zuno::ui::Paint(p, *item, palette, map);
+      },
+      g);
+}
+
 void PaintAll(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette, ShapeImages* images,
               const TwipsMap* map) {
-  // Every kind of graphic has its Paint, or this does not compile.
-  for (const Graphic& g : drawing)
-    std::visit(
-        [&](const auto* item) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(*item)>, Shape>)
-            if (images) return images->Paint(p, *item, palette, map);
-          Paint(p, *item, palette, map);
-        },
-        g);
+  for (const Graphic& g : drawing) images ? images->Paint(p, g, palette, map) : Paint(p, g, palette, map);
 }
 
 }  // namespace zuno::ui

@@ -49,6 +49,8 @@ class ShapeImages {
   // Draws s as Paint would, from its kept image while nothing that shapes
   // its pixels has changed.
   void Paint(QPainter& p, const Shape& s, const QPalette& palette, const TwipsMap* map = nullptr);
+  // A shape from its kept image, a line as Paint draws it.
+  void Paint(QPainter& p, const Graphic& g, const QPalette& palette, const TwipsMap* map = nullptr);
 
   // All of drawing but its lines, painted over fill in back as p would
   // paint them (fill in p's untransformed coordinates, p set up for the

@@ -396,10 +396,7 @@ class OneGraphic : public QWidget {
     covers = Covers(g_, toLogical, GridOf(p));
     p.setRenderHint(QPainter::Antialiasing);
     p.setWorldTransform(toLogical);
-    if (const auto* const* s = std::get_if<Shape*>(&g_))
-      images_.Paint(p, **s, QPalette());
-    else
-      Paint(p, g_, QPalette());
+    images_.Paint(p, g_, QPalette());
   }
 
  private:
