@@ -238,7 +238,7 @@ void ShapeSurface::Changed(const Graphic& g) {
   changed_[&ControlOf(g)] = now;
   if (dirty.isEmpty()) return;
   update(dirty);
-  if (std::holds_alternative<Line*>(g) && isVisible()) linesMove_ = true;
+  if (std::holds_alternative<Line*>(g)) linesMove_ = true;
 }
 
 void ShapeSurface::paintEvent(QPaintEvent* e) {
