@@ -239,6 +239,24 @@ struct AlarmStarts {
   std::vector<std::int64_t> at;
 };
 
+// A clock in Berlin's zone at this local time of 2026 (moved on by `laterMs`
+// of its own, for a reading that comes twice), its alarm on at `alarm`,
+// clips of 100 ms, and the alarm's starts counted.
+struct BerlinAlarm {
+  BerlinAlarm(int month, int day, int hour, int minute, int second, const std::string& alarm,
+              std::int64_t laterMs = 0)
+      : s([&](VirtualClock& clock) {
+          UseBerlin2026(clock);
+          clock.Set(2026, month, day, hour, minute, second);
+          if (laterMs != 0) clock.Advance(laterMs);
+        }) {
+    SetAlarm(s.h, alarm, true);
+    s.h.player.defaultLengthMs = 100;
+  }
+  ScheduleFixture s;
+  AlarmStarts starts{s.h};
+};
+
 std::int64_t Today(int hour, int minute, int second, int ms = 0) {
   return VirtualClock::MsOf(2026, 3, 10, hour, minute, second, ms);
 }
@@ -383,29 +401,19 @@ TEST(AlarmThroughDaylightSaving, RingsOnceWhenTheDaySkipsOrRepeatsItsMinute) {
       {"2:30", 10, 25, 2, 15, 3600000, {VirtualClock::MsOf(2026, 10, 25, 1, 30, 0)}},
   };
   for (const Case& c : cases) {
-    ScheduleFixture s([&](VirtualClock& clock) {
-      UseBerlin2026(clock);
-      clock.Set(2026, c.month, c.day, c.hour, c.minute, 0);
-      if (c.hour == 2 && c.minute == 15) clock.Advance(3600000);  // 02:15 CET
-    });
-    SetAlarm(s.h, c.alarm, true);
-    s.h.player.defaultLengthMs = 100;
-    AlarmStarts starts(s.h);
-    s.h.RunFor(c.runMs);
+    BerlinAlarm b(c.month, c.day, c.hour, c.minute, 0, c.alarm,
+                  c.hour == 2 && c.minute == 15 ? 3600000 : 0);  // 02:15 CET
+    b.s.h.RunFor(c.runMs);
     std::vector<std::int64_t> utc;
-    for (std::int64_t at : starts.at) utc.push_back(at - kSecondTickPhaseMs);
+    for (std::int64_t at : b.starts.at) utc.push_back(at - kSecondTickPhaseMs);
     EXPECT_EQ(utc, c.utcStarts) << c.alarm << " on " << c.month << "-" << c.day;
   }
 }
 
 TEST(AlarmThroughDaylightSaving, AStopAtTheFirstOfARepeatedMinuteHoldsThroughTheSecond) {
-  ScheduleFixture s([](VirtualClock& clock) {
-    UseBerlin2026(clock);
-    clock.Set(2026, 10, 25, 2, 29, 50);
-  });
-  SetAlarm(s.h, "2:30", true);
-  s.h.player.defaultLengthMs = 100;
-  AlarmStarts starts(s.h);
+  BerlinAlarm b(10, 25, 2, 29, 50, "2:30");
+  auto& s = b.s;
+  auto& starts = b.starts;
   s.h.RunFor(15000);  // 02:30:05 CEST
   ASSERT_EQ(starts.at.size(), 1u);
   s.h.frm.cmdAlarmStop.click();
@@ -417,13 +425,9 @@ TEST(AlarmThroughDaylightSaving, AStopAtTheFirstOfARepeatedMinuteHoldsThroughThe
 // Suspended from 02:20 CEST to 02:40 CET: the repeated 02:30 went by ten
 // minutes ago, unticked.
 TEST(AlarmThroughDaylightSaving, ASuspendAcrossTheRepeatedMinuteRingsOnResume) {
-  ScheduleFixture s([](VirtualClock& clock) {
-    UseBerlin2026(clock);
-    clock.Set(2026, 10, 25, 2, 19, 50);
-  });
-  SetAlarm(s.h, "2:30", true);
-  s.h.player.defaultLengthMs = 100;
-  AlarmStarts starts(s.h);
+  BerlinAlarm b(10, 25, 2, 19, 50, "2:30");
+  auto& s = b.s;
+  auto& starts = b.starts;
   s.h.RunFor(10500);  // 02:20:00.5 CEST
   s.h.clock.SetUtc(2026, 10, 25, 1, 40, 0);  // 02:40 CET: the wall clock alone moves, as a resume does
   s.h.RunFor(60000);
