@@ -99,6 +99,18 @@ class RemoteTest : public ::testing::Test {
     std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << settings;
   }
 
+  // The Japanese test voice with the alarm on at hh:mm, checked on the
+  // harness first (ASSERT_NO_FATAL_FAILURE it).
+  void WriteAlarmSettings(const std::string& at) {
+    const std::string settings = testkit::JaSettings("voice") + "*AlmTim\r\n" + at + "\r\n*AlrmoN\r\noN\r\n";
+    {
+      test::Harness h;
+      h.StartWith(settings);
+      ASSERT_TRUE(h.frm.mnuAlarmOn.Checked()) << "these settings do not switch the alarm on";
+    }
+    WriteSettings(settings);
+  }
+
   // Starts the clock on the folder, on the test run's display, and waits
   // until it listens.
   void StartClock(const std::vector<std::string>& env) {
@@ -248,13 +260,7 @@ TEST_F(RemoteTest, ARingingAlarmEndsWithStopAlarm) {
   if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
   const std::string faketime = FakeTimeLib();
   if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
-  const std::string settings = testkit::JaSettings("voice") + "*AlmTim\r\n08:00\r\n*AlrmoN\r\noN\r\n";
-  {
-    test::Harness h;
-    h.StartWith(settings);
-    ASSERT_TRUE(h.frm.mnuAlarmOn.Checked()) << "these settings do not switch the alarm on";
-  }
-  WriteSettings(settings);
+  ASSERT_NO_FATAL_FAILURE(WriteAlarmSettings("08:00"));
   std::string error;
   ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
 
@@ -333,13 +339,7 @@ TEST_F(RemoteTest, AnAlarmThatWentByWhileTheClockWasStoppedRingsWhenItContinues)
   if (!HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is needed (Debian: xvfb)";
   const std::string faketime = FakeTimeLib();
   if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
-  const std::string settings = testkit::JaSettings("voice") + "*AlmTim\r\n07:00\r\n*AlrmoN\r\noN\r\n";
-  {
-    test::Harness h;
-    h.StartWith(settings);
-    ASSERT_TRUE(h.frm.mnuAlarmOn.Checked()) << "these settings do not switch the alarm on";
-  }
-  WriteSettings(settings);
+  ASSERT_NO_FATAL_FAILURE(WriteAlarmSettings("07:00"));
   const FakeWallClock wall(dir_ / "faketime.rc");
   wall.Read(std::time(nullptr), 6, 55, 0);  // however long the start takes, long before the alarm
   std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
