@@ -1,6 +1,6 @@
 #pragma once
-// The core keeps text as bytes in the local code page and colours as
-// 0xRRGGBB with two sentinels; these turn them into Qt's types.
+// The core keeps text as UTF-8 bytes and colours as 0xRRGGBB with two
+// sentinels; these turn them into Qt's types.
 
 #include <QColor>
 #include <QPalette>
@@ -11,11 +11,12 @@
 
 namespace zuno::ui {
 
+// Several times a second for the clock's captions: the stateless decoder.
 inline QString ToQt(const std::string& s) {
-  return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size()));
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-inline std::string FromQt(const QString& s) { return s.toLocal8Bit().toStdString(); }
+inline std::string FromQt(const QString& s) { return s.toUtf8().toStdString(); }
 
 // An invalid QColor for kDefaultColor: the caller leaves its palette alone.
 inline QColor ToQColor(Color c, const QPalette& palette) {
