@@ -67,6 +67,32 @@ TEST(Form, ObserversSeeEveryPropertyChangeAtOnce) {
   EXPECT_EQ(b.label.Caption(), "z");
 }
 
+TEST(Form, ABatchTellsEachChangedControlOnceAsItEnds) {
+  Box b;
+  std::vector<std::string> seen;
+  std::string captionSeen;
+  b.Subscribe([&](const Control& c) {
+    seen.push_back(c.Name());
+    if (&c == &b.label) captionSeen = b.label.Caption();
+  });
+  {
+    const Form::Batch outer(b);
+    b.label.SetCaption("x");
+    b.combo.AddItem("y");
+    {
+      const Form::Batch inner(b);
+      b.label.SetVisible(false);
+    }
+    EXPECT_TRUE(seen.empty()) << "told before the outer batch ended";
+    b.label.SetCaption("z");
+  }
+  // In the order first changed, each once, in its final state.
+  EXPECT_EQ(seen, (std::vector<std::string>{"label", "combo"}));
+  EXPECT_EQ(captionSeen, "z");
+  b.label.SetCaption("w");
+  EXPECT_EQ(seen.size(), 3u) << "after the batch, changes are told at once again";
+}
+
 TEST(Form, KnowsItsControlsInOrder) {
   Box b;
   ASSERT_EQ(b.Controls().size(), 2u);

@@ -36,6 +36,8 @@ void NameFaces(frmZUNO& f) {
 
 void DisplayTick(Zuno& z) {
   frmZUNO& f = z.frm;
+  // The time's caption and its name change together: the view syncs each once.
+  const Form::Batch once(f);
   f.clockText = MakeTimeText(f, TimeOfDay(z.platform.clock.Now()));
   f.lblAMPM.SetCaption(Mid(f.clockText, 1, 2));
   f.lblTime.SetCaption(Right(f.clockText, 8));

@@ -106,8 +106,19 @@ void Form::Unsubscribe(int id) {
 }
 
 void Form::Notify(const Control& c) {
+  if (batching_ > 0) {
+    if (std::find(pending_.begin(), pending_.end(), &c) == pending_.end()) pending_.push_back(&c);
+    return;
+  }
   // By index: an observer may subscribe while being told.
   for (size_t i = 0; i < observers_.size(); ++i) observers_[i].second(c);
+}
+
+Form::Batch::~Batch() {
+  if (--form_.batching_ > 0) return;
+  const std::vector<const Control*> changed = std::move(form_.pending_);
+  form_.pending_.clear();
+  for (const Control* c : changed) form_.Notify(*c);
 }
 
 }  // namespace zuno

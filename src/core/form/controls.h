@@ -377,6 +377,20 @@ class Form {
   void Unsubscribe(int id);
   void Notify(const Control& c);
 
+  // While one is alive, changes are told once per control, in the order
+  // of their first change, as the last one ends: a control changed in
+  // several ways at once is synced once.
+  class Batch {
+   public:
+    explicit Batch(Form& form) : form_(form) { ++form_.batching_; }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ~Batch();
+
+   private:
+    Form& form_;
+  };
+
   // Every control of the form, in the order of creation.
   const std::vector<Control*>& Controls() const { return controls_; }
   void Register(Control* c) { controls_.push_back(c); }
@@ -392,6 +406,8 @@ class Form {
   Window* window_ = nullptr;
   std::vector<std::pair<int, Observer>> observers_;
   int nextId_ = 1;
+  int batching_ = 0;
+  std::vector<const Control*> pending_;
 };
 
 }  // namespace zuno
