@@ -10,9 +10,6 @@
 namespace zuno::ui {
 namespace {
 
-// Qt's raster engine caches (and so emboldens) glyphs below this device size.
-constexpr double kOutlineGlyphPixels = 64;
-
 bool HasRealBold(const QString& family) {
   static QHash<QString, bool> known;
   auto it = known.constFind(family);
@@ -35,6 +32,14 @@ bool LosesSyntheticBold(const QFont& font, double deviceScale) {
   const QFontInfo info(font);
   if (info.pixelSize() * deviceScale < kOutlineGlyphPixels) return false;
   return !HasRealBold(info.family());
+}
+
+bool BoldTextStyle::DrawsPlainText(const QFont& font, double deviceScale) const {
+  if (LosesSyntheticBold(font, deviceScale)) return false;
+  // Fusion and the Windows look draw an enabled item's text so; others may
+  // etch, shadow or tint it.
+  const QString base = baseStyle()->name();
+  return base == QLatin1String("fusion") || base == QLatin1String("windows");
 }
 
 void BoldTextStyle::drawItemText(QPainter* p, const QRect& rect, int flags, const QPalette& pal,

@@ -8,6 +8,9 @@
 
 namespace zuno::ui {
 
+// Qt's raster engine caches (and so emboldens) glyphs below this device size.
+inline constexpr double kOutlineGlyphPixels = 64;
+
 // Whether text in font drawn at this device scale would lose a synthetic bold.
 bool LosesSyntheticBold(const QFont& font, double deviceScale);
 
@@ -17,6 +20,9 @@ class BoldTextStyle : public QProxyStyle {
   using QProxyStyle::QProxyStyle;
   void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal, bool enabled,
                     const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+  // Whether drawItemText of enabled text in font is the base style's plain
+  // drawText in the palette's colour, with no strikes of this style's own.
+  bool DrawsPlainText(const QFont& font, double deviceScale) const;
 };
 
 }  // namespace zuno::ui

@@ -15,6 +15,7 @@
 #include <utility>
 #include <variant>
 
+#include "ui/bold_style.h"
 #include "ui/shape_painter.h"
 #include "ui/twips.h"
 
@@ -41,11 +42,18 @@ bool SimpleText(const QString& text) {
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// Whether, in this face, every character of set stands where the advances
-// before it end: no kerning or ligature among any two of them. Probed once
-// per face and set, as the line shaper lays them out.
-bool StandsByAdvances(const QFont& font, const QString& set, QPaintDevice* device) {
-  static QHash<QString, bool> known;
+// How the line shaper lays out any two characters of set in this face.
+struct PairLayout {
+  // Each stands where the advances before it end: no kerning or ligature.
+  bool alone = false;
+  // Each is its own glyph from the face's character map, all in one face:
+  // no contextual form, no fallback.
+  bool mapped = false;
+};
+
+// Probed once per face and set, as the line shaper lays them out.
+PairLayout LayOutPairs(const QFont& font, const QString& set, QPaintDevice* device) {
+  static QHash<QString, PairLayout> known;
   const QString key = font.key() + u'\n' + set + u'\n' + QString::number(device->logicalDpiX());
   if (auto it = known.constFind(key); it != known.constEnd()) return *it;
   QString probe;
@@ -64,19 +72,28 @@ bool StandsByAdvances(const QFont& font, const QString& set, QPaintDevice* devic
   line.setNumColumns(probe.size());
   layout.endLayout();
   std::vector<qreal> at;
-  for (const QGlyphRun& run : line.glyphRuns())
+  const QList<QGlyphRun> runs = line.glyphRuns();
+  for (const QGlyphRun& run : runs)
     for (const QPointF& p : run.positions()) at.push_back(p.x());
   std::sort(at.begin(), at.end());
-  bool alone = at.size() == size_t(probe.size());
+  PairLayout found;
+  found.alone = at.size() == size_t(probe.size());
   const QFontMetricsF fm(font, device);
   qreal x = at.empty() ? 0 : at.front();
-  for (size_t i = 0; alone && i < at.size(); ++i) {
-    alone = std::abs(at[i] - x) < 1.0 / 64;
+  for (size_t i = 0; found.alone && i < at.size(); ++i) {
+    found.alone = std::abs(at[i] - x) < 1.0 / 64;
     x += fm.horizontalAdvance(probe[qsizetype(i)]);
   }
+  found.mapped = found.alone && runs.size() == 1 &&
+                 runs[0].glyphIndexes() == runs[0].rawFont().glyphIndexesForString(probe);
   if (known.size() > 64) known.clear();
-  known.insert(key, alone);
-  return alone;
+  known.insert(key, found);
+  return found;
+}
+
+// Glyphs Qt's raster engine draws from its cache rather than as outlines.
+bool DrawnFromGlyphCache(const QFont& font, const QPaintDevice* device) {
+  return (QFontInfo(font).pixelSize() + 1) * device->devicePixelRatioF() < kOutlineGlyphPixels;
 }
 
 }  // namespace
@@ -87,10 +104,26 @@ void ClickLabel::ShowText(const QString& text) {
   if (!changed || testAttribute(Qt::WA_UpdatesDisabled)) return setText(text);
   // QLabel asks for its whole box to be drawn again on any new text; held
   // back here, so the backing store redraws only the digits that changed.
+  const QString old = this->text();
   setAttribute(Qt::WA_UpdatesDisabled, true);
   setText(text);
   setAttribute(Qt::WA_UpdatesDisabled, false);
   update(*changed);
+  // Only digits of one advance changed, each its own glyph: the line laid
+  // out for the old text holds the new one with those glyphs swapped.
+  if (!shown_.mapped || glyphs_.text != old) {
+    glyphs_.text.clear();
+    return;
+  }
+  QList<quint32> ids = glyphs_.run.glyphIndexes();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (old[i] == text[i]) continue;
+    const size_t d = size_t(text[i].unicode() - u'0');
+    ids[i] = glyphs_.digit[d];
+    glyphs_.ink[size_t(i)] = glyphs_.digitInk[d].translated(glyphs_.origin + glyphs_.run.positions()[i]);
+  }
+  glyphs_.run.setGlyphIndexes(ids);
+  glyphs_.text = text;
 }
 
 bool ClickLabel::DrawsPlain(const QString& text) const {
@@ -129,7 +162,9 @@ std::optional<QRect> ClickLabel::ChangedInk(const QString& text) {
     }
     shown_.x.push_back(x);
     shown_.text = old;
-    shown_.alone = StandsByAdvances(font(), set, this);
+    const PairLayout pairs = LayOutPairs(font(), set, this);
+    shown_.alone = pairs.alone;
+    shown_.mapped = pairs.mapped;
   }
   if (!shown_.alone) return std::nullopt;
   // Only digits change, each to one of the same advance: what stays stands
@@ -174,8 +209,90 @@ void ClickLabel::paintEvent(QPaintEvent* e) {
   const int flags = int(QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment())) |
                     (wordWrap() ? Qt::TextWordWrap : 0) |
                     (shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
-  style()->drawItemText(&p, contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags, opt.palette,
-                        isEnabled(), shown, foregroundRole());
+  const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  if (!PaintGlyphs(p, r, flags, opt.palette, e->rect()))
+    style()->drawItemText(&p, r, flags, opt.palette, isEnabled(), shown, foregroundRole());
+}
+
+bool ClickLabel::PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPalette& pal, const QRect& dirty) {
+  const QString& shown = text();
+  const auto* style = qobject_cast<const BoldTextStyle*>(this->style());
+  const qreal scale = devicePixelRatioF();
+  // The one case drawText is followed here: a wrapped line at the top of
+  // its box, left to right, from cached glyphs, in the style's plain pen.
+  const int known = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap |
+                    Qt::TextForceLeftToRight;
+  if (!style || !isEnabled() || (flags & ~known) != 0 || !(flags & Qt::TextWordWrap) || shown.isEmpty() ||
+      shown.front().isSpace() || shown.back().isSpace() || !SimpleText(shown) || !DrawnFromGlyphCache(font(), this) ||
+      !style->DrawsPlainText(font(), scale))
+    return false;
+  if (glyphs_.text != shown || glyphs_.font != font() || glyphs_.rect != r || glyphs_.flags != flags ||
+      glyphs_.scale != scale) {
+    glyphs_ = {};
+    // As drawText lays out a line: the box's width, aligned left within it,
+    // then placed by its advance; the origin on the 1/64 pixel grid, cut
+    // towards zero as its fixed-point numbers are.
+    QTextLayout layout(shown, font(), this);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::max(0, r.width()));
+    line.setPosition(QPointF(0, 0));
+    const bool oneLine = !layout.createLine().isValid();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (!oneLine || runs.size() != 1 || runs[0].glyphIndexes().size() != shown.size() ||
+        runs[0].glyphIndexes() != runs[0].rawFont().glyphIndexesForString(shown))
+      return false;
+    const qreal advance = line.horizontalAdvance();
+    const qreal xoff = flags & Qt::AlignRight     ? r.width() - advance
+                       : flags & Qt::AlignHCenter ? (r.width() - advance) / 2
+                                                  : 0;
+    glyphs_.font = font();
+    glyphs_.rect = r;
+    glyphs_.flags = flags;
+    glyphs_.scale = scale;
+    glyphs_.origin = QPointF(std::trunc((r.x() + xoff) * 64) / 64, r.y());
+    glyphs_.bounds = QRectF(r.x() + (flags & Qt::AlignRight     ? r.width() - line.naturalTextWidth()
+                                     : flags & Qt::AlignHCenter ? (r.width() - line.naturalTextWidth()) / 2
+                                                                : 0),
+                            r.y(), line.naturalTextWidth(), line.height());
+    glyphs_.run = runs[0];
+    const QRawFont raw = glyphs_.run.rawFont();
+    const QList<quint32> digits = raw.glyphIndexesForString(QStringLiteral("0123456789"));
+    for (size_t d = 0; d < 10; ++d) glyphs_.digit[d] = digits.value(qsizetype(d));
+    const QList<quint32> ids = glyphs_.run.glyphIndexes();
+    const QList<QPointF> at = glyphs_.run.positions();
+    // Antialiasing reaches a pixel past the outline; two, as the grid rounds.
+    const qreal room = 2 / scale;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+      glyphs_.ink.push_back(raw.boundingRect(ids[i]).translated(glyphs_.origin + at[i]).adjusted(-room, -room, room, room));
+    for (size_t d = 0; d < 10; ++d) glyphs_.digitInk[d] = raw.boundingRect(glyphs_.digit[d]).adjusted(-room, -room, room, room);
+    glyphs_.text = shown;
+  }
+  // Only the glyphs that may touch what is drawn again: the others would
+  // change no pixel.
+  const QList<quint32> ids = glyphs_.run.glyphIndexes();
+  const QList<QPointF> at = glyphs_.run.positions();
+  QList<quint32> drawIds;
+  QList<QPointF> drawAt;
+  for (qsizetype i = 0; i < ids.size(); ++i)
+    if (glyphs_.ink[size_t(i)].intersects(QRectF(dirty))) {
+      drawIds.push_back(ids[i]);
+      drawAt.push_back(at[i]);
+    }
+  if (drawIds.isEmpty()) return true;
+  QGlyphRun some = glyphs_.run;
+  some.setGlyphIndexes(drawIds);
+  some.setPositions(drawAt);
+  p.setPen(QPen(pal.brush(foregroundRole()), p.pen().widthF()));
+  if (!QRectF(r).contains(glyphs_.bounds)) p.setClipRect(r, Qt::IntersectClip);
+  p.drawGlyphRun(glyphs_.origin, some);
+  return true;
 }
 
 QSize ClickLabel::sizeHint() const {

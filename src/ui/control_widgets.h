@@ -2,6 +2,7 @@
 // The few widgets Qt lacks: a label and a painted surface that report a click.
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QRectF>
 #include <QRegion>
@@ -42,6 +43,10 @@ class ClickLabel : public QLabel {
   // The part of the box whose ink differs between the text shown and this
   // one; none when more than that must be drawn again.
   std::optional<QRect> ChangedInk(const QString& text);
+  // Draws the shown text in r as the style's drawItemText would, from the
+  // glyphs kept from the last layout, only those whose ink may reach
+  // dirty; false where that would not be the same picture.
+  bool PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPalette& pal, const QRect& dirty);
   // The text shown, laid out by its advances, kept from second to second,
   // and what its font's digits measure.
   struct Advances {
@@ -53,8 +58,25 @@ class ClickLabel : public QLabel {
     QString text;
     std::vector<qreal> x;  // where each character starts, then the end
     bool alone = false;    // no kerning or ligature among its characters
+    bool mapped = false;   // each its own glyph of one face
   };
   Advances shown_;
+  // The shown text laid out once, its glyphs kept: a change of digits
+  // swaps glyphs in place instead of shaping the line again.
+  struct Glyphs {
+    QFont font;
+    QRect rect;
+    int flags = 0;
+    qreal scale = 0;
+    QString text;          // what run holds; empty: lay out anew
+    QPointF origin;        // where drawText puts the line
+    QRectF bounds;         // the line's box, as drawText measures it
+    QGlyphRun run;
+    std::array<quint32, 10> digit{};
+    std::array<QRectF, 10> digitInk{};  // at the origin, with room
+    std::vector<QRectF> ink;            // each glyph's, at its place, with room
+  };
+  Glyphs glyphs_;
 };
 
 // Draws a list of the model's shapes and lines over its background: the

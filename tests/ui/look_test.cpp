@@ -15,12 +15,15 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QSvgRenderer>
+#include <QTest>
 #include <functional>
 #include <map>
 
 #include "core/faces/faces.h"
 #include "ui/app_icon.h"
+#include "ui/bold_style.h"
 #include "ui/caption_fit.h"
+#include "ui/control_widgets.h"
 #include "ui/font_faces.h"
 #include "ui/menu_view.h"
 #include "view_fixture.h"
@@ -517,6 +520,71 @@ TEST_F(LookTest, StopButtonIsBold) {
   h.frm.cmdAlarmStop.SetFont(regular);
   const int plain = ink();
   EXPECT_GT(bold, plain * 6 / 5) << "bold " << bold << ", regular " << plain;
+}
+
+// The digits drawn again alone, from the glyphs of the line laid out a
+// second before, land where a whole redraw puts them: in every box width
+// from one to the next (a centred line starts on every 1/128 of a pixel
+// the advances allow), left, centred and right, at several sizes.
+TEST(ClickLabelDigits, ChangedDigitsLandWhereAWholeRedrawPutsThem) {
+  QWidget window;
+  window.resize(420, 100);
+  BoldTextStyle style;
+  auto* label = new ClickLabel(&window);
+  label->setStyle(&style);
+  label->setFrameShape(QFrame::Box);
+  label->setMargin(1);
+  label->setIndent(0);
+  label->setWordWrap(true);
+  label->setAutoFillBackground(true);
+  QPalette pal;
+  pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  pal.setColor(QPalette::Window, Qt::white);
+  label->setPalette(pal);
+  struct Painted : QObject {
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } painted;
+  label->installEventFilter(&painted);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto shown = [&] {
+    return window.screen()
+        ->grabWindow(window.winId(), label->x(), label->y(), label->width(), label->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  int partial = 0;
+  // The design's face for the time, by the name it gives, and another.
+  for (const char* family : {"ＭＳ Ｐ明朝", "DejaVu Sans"})
+    for (double points : {11.5, 17.0, 24.0})
+      for (Qt::Alignment align : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight})
+        for (int width = 200; width < 208; ++width) {
+          QFont font(ResolveFamily(QString::fromUtf8(family)));
+          font.setPointSizeF(points);
+          font.setBold(true);
+          font.setItalic(true);
+          label->setFont(font);
+          label->setAlignment(Qt::AlignTop | align);
+          label->setGeometry(10, 10, width, 60);
+          label->setText(QStringLiteral("10:08:28"));
+          QCoreApplication::processEvents();
+          // The first change lays the line out, the second swaps its glyphs.
+          for (const char* next : {"10:08:29", "10:08:30", "10:09:41"}) {
+            painted.region = QRegion();
+            label->ShowText(QString::fromUtf8(next));
+            QCoreApplication::processEvents();
+            const std::string when = std::string(family) + " " + std::to_string(points) + "pt align " +
+                                     std::to_string(int(align)) + " width " + std::to_string(width) + " " + next;
+            partial += label->contentsRect().contains(painted.region.boundingRect());
+            ASSERT_EQ(shown(), label->grab().toImage().convertToFormat(QImage::Format_RGB32)) << when;
+          }
+        }
+  // Nearly every change here is drawn in part (a too-narrow box is whole).
+  EXPECT_GT(partial, 2 * 3 * 3 * 8 * 3 * 9 / 10);
 }
 
 TEST_F(LookTest, WindowIconIsTheSvgAtDesktopSizes) {
