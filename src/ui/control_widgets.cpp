@@ -3,6 +3,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -210,11 +211,13 @@ void ClickLabel::paintEvent(QPaintEvent* e) {
                     (wordWrap() ? Qt::TextWordWrap : 0) |
                     (shown.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
   const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  if (!PaintGlyphs(p, r, flags, opt.palette, e->rect()))
+  if (!PaintGlyphs(p, r, flags, opt.palette, e->region()))
     style()->drawItemText(&p, r, flags, opt.palette, isEnabled(), shown, foregroundRole());
 }
 
-bool ClickLabel::PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPalette& pal, const QRect& dirty) {
+bool ClickLabel::PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPalette& pal, const QRegion& region) {
+  const QRect dirty = region.boundingRect();
+  const bool whole = region.rectCount() == 1;
   const QString& shown = text();
   const auto* style = qobject_cast<const BoldTextStyle*>(this->style());
   const qreal scale = devicePixelRatioF();
@@ -228,6 +231,8 @@ bool ClickLabel::PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPale
     return false;
   if (glyphs_.text != shown || glyphs_.font != font() || glyphs_.rect != r || glyphs_.flags != flags ||
       glyphs_.scale != scale) {
+    // Glyph numbers are the font's own.
+    if (glyphs_.font != font() || glyphs_.scale != scale) inked_.clear();
     glyphs_ = {};
     // As drawText lays out a line: the box's width, aligned left within it,
     // then placed by its advance; the origin on the 1/64 pixel grid, cut
@@ -278,6 +283,7 @@ bool ClickLabel::PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPale
   // change no pixel.
   const QList<quint32> ids = glyphs_.run.glyphIndexes();
   const QList<QPointF> at = glyphs_.run.positions();
+  const QPen pen(pal.brush(foregroundRole()), p.pen().widthF());
   QList<quint32> drawIds;
   QList<QPointF> drawAt;
   for (qsizetype i = 0; i < ids.size(); ++i)
@@ -289,7 +295,51 @@ bool ClickLabel::PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPale
   QGlyphRun some = glyphs_.run;
   some.setGlyphIndexes(drawIds);
   some.setPositions(drawAt);
-  p.setPen(QPen(pal.brush(foregroundRole()), p.pen().widthF()));
+  // Over the label's own plain background, in whole device pixels, what
+  // the part drawn again shows depends only on the glyphs that reach it:
+  // kept as pixels, it is copied the next time (each second of a minute
+  // is one such picture), at a tenth of the cost of blending the glyphs.
+  const QTransform device = p.deviceTransform();
+  QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+  const QBrush back = palette().brush(backgroundRole());
+  if (target && target->devType() == QInternal::Image && device.type() <= QTransform::TxTranslate &&
+      device.dx() == std::floor(device.dx()) && device.dy() == std::floor(device.dy()) && autoFillBackground() &&
+      pen.brush().style() == Qt::SolidPattern && back.style() == Qt::SolidPattern && back.color().alpha() == 255) {
+    const QPoint shift(int(device.dx()), int(device.dy()));
+    Inked key;
+    key.box = dirty.translated(shift);
+    key.fore = pen.color().rgba();
+    key.back = back.color().rgba();
+    key.format = static_cast<const QImage*>(target)->format();
+    for (qsizetype i = 0; i < drawIds.size(); ++i) {
+      const QPointF place = (glyphs_.origin + drawAt[i]) * 64;
+      key.glyphs.push_back({drawIds[i], QPoint(int(std::floor(place.x())), int(std::floor(place.y())))});
+    }
+    auto found = std::find_if(inked_.begin(), inked_.end(), [&](const Inked& k) { return k.Same(key); });
+    if (found != inked_.end()) {
+      found->used = ++inkedUses_;
+      p.drawImage(dirty.topLeft(), found->image);
+      return true;
+    }
+    // Drawn as ever, then kept from the window's own pixels, where all of
+    // the part was drawn just now.
+    p.save();
+    p.setPen(pen);
+    if (!QRectF(r).contains(glyphs_.bounds)) p.setClipRect(r, Qt::IntersectClip);
+    p.drawGlyphRun(glyphs_.origin, some);
+    p.restore();
+    const auto* drawn = static_cast<const QImage*>(target);
+    if (whole && drawn->rect().contains(key.box)) {
+      if (inked_.size() >= kInkedKept)
+        inked_.erase(std::min_element(inked_.begin(), inked_.end(),
+                                      [](const Inked& a, const Inked& b) { return a.used < b.used; }));
+      key.image = drawn->copy(key.box);
+      key.used = ++inkedUses_;
+      inked_.push_back(std::move(key));
+    }
+    return true;
+  }
+  p.setPen(pen);
   if (!QRectF(r).contains(glyphs_.bounds)) p.setClipRect(r, Qt::IntersectClip);
   p.drawGlyphRun(glyphs_.origin, some);
   return true;

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QImage>
 #include <QLabel>
 #include <QRectF>
 #include <QRegion>
@@ -45,8 +46,8 @@ class ClickLabel : public QLabel {
   std::optional<QRect> ChangedInk(const QString& text);
   // Draws the shown text in r as the style's drawItemText would, from the
   // glyphs kept from the last layout, only those whose ink may reach
-  // dirty; false where that would not be the same picture.
-  bool PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPalette& pal, const QRect& dirty);
+  // region; false where that would not be the same picture.
+  bool PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPalette& pal, const QRegion& region);
   // The text shown, laid out by its advances, kept from second to second,
   // and what its font's digits measure.
   struct Advances {
@@ -77,6 +78,23 @@ class ClickLabel : public QLabel {
     std::vector<QRectF> ink;            // each glyph's, at its place, with room
   };
   Glyphs glyphs_;
+  // A part drawn again over the background, as the pixels it made: these
+  // glyphs at these device places (1/64 pixel), in these colours.
+  struct Inked {
+    QRect box;  // device pixels
+    std::vector<std::pair<quint32, QPoint>> glyphs;
+    QRgb fore = 0, back = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    QImage image;
+    quint64 used = 0;
+    bool Same(const Inked& o) const {
+      return box == o.box && glyphs == o.glyphs && fore == o.fore && back == o.back && format == o.format;
+    }
+  };
+  // A minute's seconds and a few more: the one least used goes first.
+  static constexpr size_t kInkedKept = 72;
+  std::vector<Inked> inked_;
+  quint64 inkedUses_ = 0;
 };
 
 // Draws a list of the model's shapes and lines over its background: the

@@ -16,6 +16,7 @@
 #include <QStyleOptionButton>
 #include <QSvgRenderer>
 #include <QTest>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -570,10 +571,15 @@ TEST(ClickLabelDigits, ChangedDigitsLandWhereAWholeRedrawPutsThem) {
           label->setFont(font);
           label->setAlignment(Qt::AlignTop | align);
           label->setGeometry(10, 10, width, 60);
-          label->setText(QStringLiteral("10:08:28"));
-          QCoreApplication::processEvents();
-          // The first change lays the line out, the second swaps its glyphs.
-          for (const char* next : {"10:08:29", "10:08:30", "10:09:41"}) {
+          // The first change lays the line out, the second swaps its glyphs;
+          // the second time round, what was drawn is copied as kept.
+          for (const char* next : {"10:08:28", "10:08:29", "10:08:30", "10:09:41", "10:08:28", "10:08:29",
+                                   "10:08:30"}) {
+            if (!std::strcmp(next, "10:08:28")) {
+              label->setText(QString::fromUtf8(next));
+              QCoreApplication::processEvents();
+              continue;
+            }
             painted.region = QRegion();
             label->ShowText(QString::fromUtf8(next));
             QCoreApplication::processEvents();
@@ -584,7 +590,7 @@ TEST(ClickLabelDigits, ChangedDigitsLandWhereAWholeRedrawPutsThem) {
           }
         }
   // Nearly every change here is drawn in part (a too-narrow box is whole).
-  EXPECT_GT(partial, 2 * 3 * 3 * 8 * 3 * 9 / 10);
+  EXPECT_GT(partial, 2 * 3 * 3 * 8 * 5 * 9 / 10);
 }
 
 TEST_F(LookTest, WindowIconIsTheSvgAtDesktopSizes) {
