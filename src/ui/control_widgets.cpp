@@ -423,10 +423,14 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   std::vector<QRegion> covers;
   covers.reserve(drawing.size());
   QRegion lines;
+  // The lowest graphic changed since the last paint: all under it is as
+  // it was, and can come from one kept image.
+  size_t lowest = keep ? drawing.size() : 0;
   for (const Graphic& g : drawing) {
     const Control* c = &ControlOf(g);
     const auto known = keep ? shown_.find(c) : shown_.end();
     const auto fresh = keep ? changed_.find(c) : changed_.end();
+    if (fresh != changed_.end()) lowest = std::min(lowest, covers.size());
     covers.push_back(fresh != changed_.end() ? fresh->second
                      : known != shown_.end() ? known->second
                                              : CoversOn(g, grid, own));
@@ -444,6 +448,23 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   // Twips throughout, so lines stay crisp at any device pixel ratio.
   const double perPixel = TwipsPerPixel();
 
+  // A hand moved: what lies under it is copied, it and what lies over it
+  // are drawn again where they reach.
+  if (lowest > 0 && lowest < drawing.size()) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(1 / perPixel, 1 / perPixel);
+    const QImage* under = shapes_.Under(p, drawing, lowest, surface, rect(), back, map);
+    p.restore();
+    if (under) {
+      p.drawImage(QPointF(0, 0), *under);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(1 / perPixel, 1 / perPixel);
+      for (size_t i = lowest; i < drawing.size(); ++i)
+        if (covers[i].intersects(dirty)) shapes_.Paint(p, drawing[i], surface, map);
+      return;
+    }
+  }
   // A moving hand's old place shows the shapes alone: copied from one image
   // of them, and only where a line lies is everything drawn again.
   const QImage* flat = nullptr;

@@ -300,21 +300,55 @@ void ShapeImages::Paint(QPainter& p, const Shape& s, const QPalette& palette, co
   p.restore();
 }
 
-const QImage* ShapeImages::Flat(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette,
-                                const QRect& fill, const QColor& back, const TwipsMap* map) {
+bool ShapeImages::CopiesExactly(const QPainter& p) {
   // Blending onto one 32-bit image and copying it gives the very pixels
   // blending onto another; the same images land on the same pixels only
   // where both origins lie on the device's grid.
   const QPaintEngine* engine = p.paintEngine();
   const QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
-  if (!device || device->devType() != QInternal::Image) return nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
   const QImage::Format format = static_cast<const QImage*>(device)->format();
-  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return nullptr;
-  const QTransform toDevice = DeviceMatrix(p);
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) return false;
+  return DeviceMatrix(p).type() <= QTransform::TxScale && p.worldTransform().type() <= QTransform::TxScale &&
+         GridOf(p).offset.isNull();
+}
+
+const QImage* ShapeImages::Under(QPainter& p, const std::vector<Graphic>& drawing, size_t count,
+                                 const QPalette& palette, const QRect& fill, const QColor& back,
+                                 const TwipsMap* map) {
+  if (!CopiesExactly(p)) return nullptr;
   const DeviceGrid grid = GridOf(p);
-  if (toDevice.type() > QTransform::TxScale || p.worldTransform().type() > QTransform::TxScale ||
-      !grid.offset.isNull())
-    return nullptr;
+  UnderLook look{{}, count, fill, back.rgba(), grid.ratio, p.worldTransform(), static_cast<int>(p.renderHints())};
+  for (size_t i = 0; i < count && i < drawing.size(); ++i) {
+    if (const auto* const* s = std::get_if<Shape*>(&drawing[i])) {
+      if ((*s)->Visible()) look.graphics.emplace_back(LookOf(p, **s, palette, map));
+    } else if (const Line* l = std::get<Line*>(drawing[i]); l->Visible()) {
+      look.graphics.emplace_back(LineLook{EndsOf(*l, map),
+                                          Resolve(l->BorderColor(), palette, QPalette::WindowText).rgba(),
+                                          l->BorderWidth()});
+    }
+  }
+  if (!under_.isNull() && look == underLook_) return &under_;
+
+  underLook_ = look;
+  const QRect area = QTransform::fromScale(grid.ratio, grid.ratio).mapRect(QRectF(fill)).toAlignedRect();
+  under_ = QImage(QSize(area.right() + 1, area.bottom() + 1).expandedTo(QSize(1, 1)),
+                  QImage::Format_ARGB32_Premultiplied);
+  // What the fill leaves stays clear, and so leaves the device's pixel be.
+  under_.fill(Qt::transparent);
+  under_.setDevicePixelRatio(grid.ratio);
+  QPainter ip(&under_);
+  ip.fillRect(fill, back);
+  ip.setRenderHints(p.renderHints());
+  ip.setWorldTransform(p.worldTransform());
+  for (size_t i = 0; i < count && i < drawing.size(); ++i) Paint(ip, drawing[i], palette, map);
+  return &under_;
+}
+
+const QImage* ShapeImages::Flat(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette,
+                                const QRect& fill, const QColor& back, const TwipsMap* map) {
+  if (!CopiesExactly(p)) return nullptr;
+  const DeviceGrid grid = GridOf(p);
 
   FlatLook look{{}, fill, back.rgba(), grid.ratio, p.worldTransform(), static_cast<int>(p.renderHints())};
   for (const Graphic& g : drawing)

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "core/form/controls.h"
@@ -60,6 +61,11 @@ class ShapeImages {
   // another kind than a 32-bit image, or an origin between device pixels.
   const QImage* Flat(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette, const QRect& fill,
                      const QColor& back, const TwipsMap* map = nullptr);
+  // The first count graphics of drawing, lines too, painted over fill in
+  // back as p would paint them: what lies under the others, kept while none
+  // of them changes. Null where Flat's would be.
+  const QImage* Under(QPainter& p, const std::vector<Graphic>& drawing, size_t count, const QPalette& palette,
+                      const QRect& fill, const QColor& back, const TwipsMap* map = nullptr);
 
  private:
   struct Look {
@@ -90,6 +96,27 @@ class ShapeImages {
   };
   FlatLook flatLook_;
   QImage flat_;
+
+  struct LineLook {
+    QLineF ends;
+    QRgb color = 0;
+    int width = 0;
+    bool operator==(const LineLook&) const = default;
+  };
+  struct UnderLook {
+    std::vector<std::variant<Look, LineLook>> graphics;  // the shown ones, bottom to top
+    size_t count = 0;
+    QRect fill;
+    QRgb back = 0;
+    double ratio = 0;
+    QTransform world;
+    int hints = 0;
+    bool operator==(const UnderLook&) const = default;
+  };
+  // Where an image of p's device pixels lands on them: the device's grid.
+  static bool CopiesExactly(const QPainter& p);
+  UnderLook underLook_;
+  QImage under_;
 };
 
 // A surface's drawing, bottom to top; shapes through images when given.
