@@ -82,12 +82,12 @@ QTransform DeviceMatrix(const QPainter& p) { return p.worldTransform().inverted(
 class LogicalCover {
  public:
   explicit LogicalCover(const DeviceGrid& grid) : grid_(grid) {}
-  // Device pixels [left, right) of one device row.
-  void Add(int deviceRow, int left, int right) {
-    if (left >= right) return;
+  // Device pixels [left, right) of device rows [firstRow, endRow).
+  void Add(int firstRow, int endRow, int left, int right) {
+    if (left >= right || firstRow >= endRow) return;
     const double r = grid_.ratio;
-    const int top = static_cast<int>(std::floor((deviceRow - grid_.offset.y()) / r));
-    const int bottom = static_cast<int>(std::ceil((deviceRow + 1 - grid_.offset.y()) / r));
+    const int top = static_cast<int>(std::floor((firstRow - grid_.offset.y()) / r));
+    const int bottom = static_cast<int>(std::ceil((endRow - grid_.offset.y()) / r));
     const int x0 = static_cast<int>(std::floor((left - grid_.offset.x()) / r));
     const int x1 = static_cast<int>(std::ceil((right - grid_.offset.x()) / r));
     for (int y = top; y < bottom; ++y) spans_.push_back({y, x0, x1});
@@ -177,8 +177,7 @@ QRegion CoversLine(const Line& l, const QTransform& toLogical, const DeviceGrid&
     const int stripEnd = std::min(end, strip + kCoverStripRows);
     double xmin = 0, xmax = 0;
     if (SpanWithin(band, strip, stripEnd, xmin, xmax))
-      for (int row = strip; row < stripEnd; ++row)
-        cover.Add(row, static_cast<int>(std::floor(xmin)), static_cast<int>(std::ceil(xmax)));
+      cover.Add(strip, stripEnd, static_cast<int>(std::floor(xmin)), static_cast<int>(std::ceil(xmax)));
   }
   return cover.Region();
 }
