@@ -422,7 +422,6 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   const bool keep = !coversStale_ && before == grid && ownAtPaint_ == own;
   std::vector<QRegion> covers;
   covers.reserve(drawing.size());
-  QRegion lines;
   // The lowest graphic changed since the last paint: all under it is as
   // it was, and can come from one kept image.
   size_t lowest = keep ? drawing.size() : 0;
@@ -434,7 +433,6 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
     covers.push_back(fresh != changed_.end() ? fresh->second
                      : known != shown_.end() ? known->second
                                              : CoversOn(g, grid, own));
-    if (std::holds_alternative<Line*>(g)) lines |= covers.back();
     shown_[c] = covers.back();
   }
   changed_.clear();
@@ -442,8 +440,16 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   ownAtPaint_ = own;
   const QRegion& dirty = e->region();
   // What the shapes lie on, for those drawn in the design's black.
-  QPalette surface = palette();
-  surface.setColor(QPalette::Window, back);
+  // Made again only when the palette or the colour changes: every second.
+  if (surfacePalette_.first != palette().cacheKey() ||
+      surfacePalette_.second.currentColorGroup() != palette().currentColorGroup() ||
+      surfacePalette_.second.color(QPalette::Window) != back) {
+    QPalette made = palette();
+    made.setColor(QPalette::Window, back);
+    made.setCurrentColorGroup(palette().currentColorGroup());
+    surfacePalette_ = {palette().cacheKey(), made};
+  }
+  const QPalette& surface = surfacePalette_.second;
   const TwipsMap* map = map_ ? &*map_ : nullptr;
   // Twips throughout, so lines stay crisp at any device pixel ratio.
   const double perPixel = TwipsPerPixel();
@@ -467,6 +473,9 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   }
   // A moving hand's old place shows the shapes alone: copied from one image
   // of them, and only where a line lies is everything drawn again.
+  QRegion lines;
+  for (size_t i = 0; i < drawing.size(); ++i)
+    if (std::holds_alternative<Line*>(drawing[i])) lines |= covers[i];
   const QImage* flat = nullptr;
   if (linesMove_ && !(QRegion(rect()) - dirty).isEmpty()) {
     p.save();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/form/controls.h"
@@ -126,6 +127,8 @@ class ShapeSurface : public QWidget {
 
   const Surface* model_ = nullptr;
   QColor back_;
+  // The widget's palette (by its key) with the surface's colour as window.
+  std::pair<qint64, QPalette> surfacePalette_{-1, {}};
   ShapeImages shapes_;
   std::optional<TwipsMap> map_;
   // What each graphic covered when last painted, in logical pixels.
