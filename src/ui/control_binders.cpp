@@ -34,7 +34,16 @@ class LabelBinder : public KindBinder<Label, ClickLabel> {
     w_->onClick = [this] { context_.Forward(c_.click); };
   }
   static constexpr bool kLiesLowest = true;
-  void Sync() override { SyncLabel(w_, c_, context_.ShownHeight(c_), context_.BoxOf(c_)); }
+  void Sync() override {
+    // The hidden face's time changes each second too: it is synced whole
+    // as it is shown, before the window shows it.
+    if (synced_ && !c_.Visible() && w_->isHidden()) return;
+    SyncLabel(w_, c_, context_.ShownHeight(c_), context_.BoxOf(c_));
+    synced_ = true;
+  }
+
+ private:
+  bool synced_ = false;
 };
 
 class ButtonBinder : public KindBinder<Button, QPushButton> {

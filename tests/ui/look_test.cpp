@@ -205,6 +205,34 @@ TEST_F(LookTest, ANewTimeRedrawsOnlyTheDigitsThatChanged) {
   }
 }
 
+// While the dial shows, the hidden time is not drawn second by second; shown
+// again, it reads the time of now, names it so, and is drawn whole.
+TEST_F(LookTest, TheTimeShownAgainReadsNow) {
+  auto* time = Main<QLabel>("lblTime");
+  h.clock.SetTime(10, 8, 29);
+  DisplayTick(h.z);
+  ShowAnalog(h.z);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(time->isVisible());
+  for (int s = 30; s < 46; ++s) {
+    h.clock.SetTime(10, 8, s);
+    DisplayTick(h.z);
+    QCoreApplication::processEvents();
+  }
+  ShowDigital(h.z);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(time->isVisible());
+  EXPECT_EQ(time->text().toStdString(), h.frm.lblTime.Caption());
+  EXPECT_EQ(time->text().toStdString(), "10:08:45");
+  EXPECT_EQ(time->accessibleName().toStdString(), h.frm.lblTime.AccessibleName());
+  const QPoint at = time->mapTo(time->window(), QPoint(0, 0));
+  const QImage shown = time->screen()
+                           ->grabWindow(time->window()->winId(), at.x(), at.y(), time->width(), time->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, time->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 // Where some digits fit a box and others would not, every time gets the one
 // font that holds them all: the time keeps its size from second to second.
 TEST_F(LookTest, TimesShareTheFontThatHoldsEveryDigit) {
