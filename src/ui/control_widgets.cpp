@@ -457,11 +457,19 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   // A hand moved: what lies under it is copied, it and what lies over it
   // are drawn again where they reach.
   if (lowest > 0 && lowest < drawing.size()) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(1 / perPixel, 1 / perPixel);
-    const QImage* under = shapes_.Under(p, drawing, lowest, surface, rect(), back, map);
-    p.restore();
+    // Made for the same graphics at the last paint, on the same grids (or
+    // none would be known unchanged) and in the same colours, and none of
+    // them changed since: as it was.
+    const UnderAt at{lowest, surfacePalette_.first, int(surface.currentColorGroup()), back.rgba(), rect()};
+    const QImage* under = underAt_ == at ? shapes_.KeptUnder(lowest) : nullptr;
+    if (!under) {
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(1 / perPixel, 1 / perPixel);
+      under = shapes_.Under(p, drawing, lowest, surface, rect(), back, map);
+      p.restore();
+    }
+    underAt_ = under ? std::optional(at) : std::nullopt;
     if (under) {
       p.drawImage(QPointF(0, 0), *under);
       p.setRenderHint(QPainter::Antialiasing);

@@ -129,6 +129,16 @@ class ShapeSurface : public QWidget {
   QColor back_;
   // The widget's palette (by its key) with the surface's colour as window.
   std::pair<qint64, QPalette> surfacePalette_{-1, {}};
+  // What the image under the moved graphics was last used for.
+  struct UnderAt {
+    size_t count = 0;
+    qint64 palette = 0;
+    int group = 0;
+    QRgb back = 0;
+    QRect rect;
+    bool operator==(const UnderAt&) const = default;
+  };
+  std::optional<UnderAt> underAt_;
   ShapeImages shapes_;
   std::optional<TwipsMap> map_;
   // What each graphic covered when last painted, in logical pixels.

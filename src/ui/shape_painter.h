@@ -66,6 +66,11 @@ class ShapeImages {
   // of them changes. Null where Flat's would be.
   const QImage* Under(QPainter& p, const std::vector<Graphic>& drawing, size_t count, const QPalette& palette,
                       const QRect& fill, const QColor& back, const TwipsMap* map = nullptr);
+  // The image Under last made of count graphics, for a caller that knows
+  // none of what made it has changed since.
+  const QImage* KeptUnder(size_t count) const {
+    return under_.isNull() || underLook_.count != count ? nullptr : &under_;
+  }
 
  private:
   struct Look {

@@ -286,13 +286,13 @@ TEST_F(DialRepaintTest, TickRepaintedWhereAskedIsTheFullPicture) {
 
 // The picture as the surface drew it before it drew parts of itself: fill,
 // then every graphic in order, shapes from kept images.
-QImage PaintedWhole(QWidget* w, const Surface& model, double dpr) {
+QImage PaintedWhole(QWidget* w, const Surface& model, double dpr, QColor back = QColor(0xFF, 0xFF, 0xFF)) {
   QImage image(QSize(w->width(), w->height()) * dpr, QImage::Format_RGB32);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::black);
   QPainter p(&image);
   QPalette surface = w->palette();
-  surface.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+  surface.setColor(QPalette::Window, back);
   p.fillRect(w->rect(), surface.color(QPalette::Window));
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(1 / TwipsPerPixel(), 1 / TwipsPerPixel());
@@ -313,6 +313,27 @@ TEST_F(DialRepaintTest, DialKeptUpTickByTickIsThePictureOfAWholePaint) {
       RenderOver(shown, dial, QPoint(), ShowTime(t));
       EXPECT_EQ(DifferentPixels(shown, PaintedWhole(dial, h.frm.Picture1, dpr)), 0) << Text(dpr, QPoint(), t);
     }
+  }
+}
+
+// A dial given a new colour between two ticks keeps none of the old colour
+// under the next tick's hand, in the window it is shown in.
+TEST_F(DialRepaintTest, DialRecolouredBetweenTicksShowsTheNewColourOnly) {
+  auto shownInWindow = [&] {
+    const QPoint at = dial->mapTo(dial->window(), QPoint(0, 0));
+    return dial->screen()
+        ->grabWindow(dial->window()->winId(), at.x(), at.y(), dial->width(), dial->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  for (int s = 20; s < 23; ++s) ShowTime({4, 15, s});
+  ASSERT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, h.frm.Picture1, 1.0)), 0);
+  Repainted([&] { h.frm.Picture1.SetBackColor(0xE0F0C0); });
+  for (int s = 23; s < 26; ++s) {
+    ShowTime({4, 15, s});
+    EXPECT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, h.frm.Picture1, 1.0, QColor(0xE0, 0xF0, 0xC0))),
+              0)
+        << "second " << s;
   }
 }
 
