@@ -181,35 +181,40 @@ QRect FormView::AreaOf(const Placed* container) const {
                static_cast<int>(client_->height() * TwipsPerPixel()));
 }
 
-bool FormView::Exposed(const Placed& c) const {
+std::vector<FormView::Coverer> FormView::Coverers() const {
+  std::vector<Coverer> all;
+  for (const auto& [other, binder] : binders_) {
+    auto* q = dynamic_cast<const Placed*>(other);
+    // Labels are drawn on their container, beneath every widget.
+    if (!q || q == window_ || !q->Visible() || !binder->Widget() || LiesLowest(*q)) continue;
+    const auto at = stacking_.find(q);
+    all.push_back({q, TwipsRect(*q), at == stacking_.end() ? std::nullopt : std::optional(at->second)});
+  }
+  return all;
+}
+
+bool FormView::Exposed(const Placed& c) const { return ExposedAmong(c, Coverers()); }
+
+bool FormView::ExposedAmong(const Placed& c, const std::vector<Coverer>& coverers) const {
   if (!c.Visible()) return false;
   const QRect r = TwipsRect(c), area = AreaOf(c.container);
   // Wholly outside the window (the design parks controls there) is unseen.
   if (!r.intersects(area)) return false;
   const auto mine = stacking_.find(&c);
-  for (const auto& [other, binder] : binders_) {
-    auto* q = dynamic_cast<const Placed*>(other);
-    if (!q || q == &c || q == window_ || q->container != c.container || !q->Visible() || !binder->Widget())
-      continue;
-    // Labels are drawn on their container, beneath every widget.
-    if (LiesLowest(*q)) continue;
-    const auto theirs = stacking_.find(q);
-    const bool above = LiesLowest(c) || (mine != stacking_.end() && theirs != stacking_.end() &&
-                                         theirs->second > mine->second);
-    if (above && TwipsRect(*q).contains(r) && TwipsRect(*q).intersects(area)) return false;
+  const bool lowest = LiesLowest(c);
+  for (const Coverer& q : coverers) {
+    if (q.placed == &c || q.placed->container != c.container) continue;
+    const bool above = lowest || (mine != stacking_.end() && q.stacking && *q.stacking > mine->second);
+    if (above && q.rect.contains(r) && q.rect.intersects(area)) return false;
   }
   return true;
 }
 
-bool FormView::Covers(const Placed& c) const {
+bool FormView::Covers(const Placed& c, const std::vector<Coverer>& coverers) const {
   if (LiesLowest(c)) return false;
-  for (const auto& [other, binder] : binders_) {
-    auto* q = dynamic_cast<const Placed*>(other);
-    if (!q || q == &c || q == window_ || q->container != c.container || !q->Visible() || LiesLowest(*q) ||
-        !binder->Widget())
-      continue;
-    if (TwipsRect(c).contains(TwipsRect(*q))) return true;
-  }
+  const QRect r = TwipsRect(c);
+  for (const Coverer& q : coverers)
+    if (q.placed != &c && q.placed->container == c.container && r.contains(q.rect)) return true;
   return false;
 }
 
@@ -218,17 +223,18 @@ void FormView::Expose() {
   QWidget* before = focusWidget();
   std::vector<QWidget*> shown, hidden;
   QWidget* newCover = nullptr;
+  const std::vector<Coverer> coverers = Coverers();
   for (Control* c : form_.Controls()) {
     const auto b = binders_.find(c);
     if (b == binders_.end() || !b->second->Widget() || c == window_) continue;
     const auto& p = static_cast<const Placed&>(*c);
     placements_[&p] = {p.Visible(), p.Left(), p.Top(), p.Width(), p.Height()};
     QWidget* w = b->second->Widget();
-    const bool exposed = Exposed(p);
+    const bool exposed = ExposedAmong(p, coverers);
     if (w->isVisibleTo(w->parentWidget()) == exposed) continue;
     (exposed ? shown : hidden).push_back(w);
     // The topmost new cover: controls are made bottom to top.
-    if (exposed && Covers(p)) newCover = w;
+    if (exposed && Covers(p, coverers)) newCover = w;
   }
   exposing_ = true;
   // Shown first, so a focus moved off a hidden control can land on them.

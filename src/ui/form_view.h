@@ -102,8 +102,6 @@ class FormView : public QMainWindow, private BindContext {
   // focus where the user looks (see PlaceFocus).
   void Expose();
   void PlaceFocus(QWidget* before, QWidget* newCover);
-  // A control laid over at least one other that takes input.
-  bool Covers(const Placed& c) const;
   QRect AreaOf(const Placed* container) const;
   QWidget* FocusTarget(QWidget* cover) const;
   void ApplyTabOrder();
@@ -143,6 +141,16 @@ class FormView : public QMainWindow, private BindContext {
   };
   std::unordered_map<const Placed*, Placement> placements_;
   std::unordered_map<const Control*, std::size_t> stacking_;  // creation order
+  // A shown widget that may lie over others, where it lies.
+  struct Coverer {
+    const Placed* placed;
+    QRect rect;
+    std::optional<std::size_t> stacking;
+  };
+  std::vector<Coverer> Coverers() const;
+  bool ExposedAmong(const Placed& c, const std::vector<Coverer>& coverers) const;
+  // A control laid over at least one other that takes input.
+  bool Covers(const Placed& c, const std::vector<Coverer>& coverers) const;
   // Where the focus goes back to once it is seen again: the control that
   // had it when it was hidden or covered.
   QPointer<QWidget> returnTo_;
