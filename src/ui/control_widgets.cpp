@@ -323,11 +323,9 @@ bool ClickLabel::PaintGlyphs(QPainter& p, const QRect& r, int flags, const QPale
     }
     // Drawn as ever, then kept from the window's own pixels, where all of
     // the part was drawn just now.
-    p.save();
     p.setPen(pen);
     if (!QRectF(r).contains(glyphs_.bounds)) p.setClipRect(r, Qt::IntersectClip);
     p.drawGlyphRun(glyphs_.origin, some);
-    p.restore();
     const auto* drawn = static_cast<const QImage*>(target);
     if (whole && drawn->rect().contains(key.box)) {
       if (inked_.size() >= kInkedKept)
