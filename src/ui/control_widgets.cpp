@@ -452,6 +452,10 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   // Twips throughout, so lines stay crisp at any device pixel ratio.
   const double perPixel = TwipsPerPixel();
 
+  // The image under the moved graphics holds while nothing has changed;
+  // a paint that does not use it leaves it unknown after any change.
+  const std::optional<UnderAt> underBefore = std::exchange(underAt_, std::nullopt);
+  if (keep && lowest == drawing.size()) underAt_ = underBefore;
   // A hand moved: what lies under it is copied, it and what lies over it
   // are drawn again where they reach.
   if (lowest > 0 && lowest < drawing.size()) {
@@ -459,7 +463,7 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
     // none would be known unchanged) and in the same colours, and none of
     // them changed since: as it was.
     const UnderAt at{lowest, surfacePalette_.first, int(surface.currentColorGroup()), back.rgba(), rect()};
-    const QImage* under = underAt_ == at ? shapes_.KeptUnder(lowest) : nullptr;
+    const QImage* under = underBefore == at ? shapes_.KeptUnder(lowest) : nullptr;
     if (!under) {
       p.save();
       p.setRenderHint(QPainter::Antialiasing);

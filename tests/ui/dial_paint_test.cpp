@@ -12,6 +12,7 @@
 #include "core/faces/faces.h"
 #include "ui/control_widgets.h"
 #include "ui/shape_painter.h"
+#include "ui/qt_text.h"
 #include "ui/twips.h"
 #include "view_fixture.h"
 
@@ -316,9 +317,10 @@ TEST_F(DialRepaintTest, DialKeptUpTickByTickIsThePictureOfAWholePaint) {
   }
 }
 
-// A dial given a new colour between two ticks keeps none of the old colour
-// under the next tick's hand, in the window it is shown in.
-TEST_F(DialRepaintTest, DialRecolouredBetweenTicksShowsTheNewColourOnly) {
+// A dial whose colour, disc or hour hand changes between two ticks keeps
+// nothing of the old look under the next ticks' hand, in the window it is
+// shown in: across the turn of a minute too.
+TEST_F(DialRepaintTest, DialChangedBetweenTicksShowsOnlyTheNewLook) {
   auto shownInWindow = [&] {
     const QPoint at = dial->mapTo(dial->window(), QPoint(0, 0));
     return dial->screen()
@@ -326,14 +328,37 @@ TEST_F(DialRepaintTest, DialRecolouredBetweenTicksShowsTheNewColourOnly) {
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
   };
-  for (int s = 20; s < 23; ++s) ShowTime({4, 15, s});
-  ASSERT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, h.frm.Picture1, 1.0)), 0);
-  Repainted([&] { h.frm.Picture1.SetBackColor(0xE0F0C0); });
-  for (int s = 23; s < 26; ++s) {
-    ShowTime({4, 15, s});
-    EXPECT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, h.frm.Picture1, 1.0, QColor(0xE0, 0xF0, 0xC0))),
+  zuno::frmZUNO& f = h.frm;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"back colour", [&] { f.Picture1.SetBackColor(0xE0F0C0); }},
+      {"disc colour", [&] { f.Shape1.SetFillColor(0x80C080); }},
+      {"hour hand colour", [&] { f.Line1[0].SetBorderColor(0xC00000); }},
+      {"hour hand width", [&] { f.Line1[0].SetBorderWidth(4); }},
+  };
+  int second = 5;
+  auto expectWhole = [&](const std::string& when) {
+    EXPECT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, f.Picture1, 1.0, ToQColor(f.Picture1.BackColor(), {}))),
               0)
-        << "second " << s;
+        << when;
+  };
+  for (const auto& c : changes) {
+    for (int i = 0; i < 3; ++i, ++second) ShowTime({4, 15 + second / 60, second % 60});
+    ASSERT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, f.Picture1, 1.0, ToQColor(f.Picture1.BackColor(), {}))),
+              0)
+        << "before the " << c.what;
+    Repainted(c.change);
+    for (int i = 0; i < 4; ++i, ++second) {
+      ShowTime({4, 15 + second / 60, second % 60});
+      expectWhole("after the " + std::string(c.what) + ", second " + std::to_string(second));
+    }
+  }
+  // The minute hand moves under the second hand at the turn of the minute.
+  for (second = 56; second < 66; ++second) {
+    ShowTime({4, 15 + second / 60, second % 60});
+    expectWhole("across the minute, second " + std::to_string(second));
   }
 }
 
