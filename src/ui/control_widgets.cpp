@@ -423,11 +423,16 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   // The lowest graphic changed since the last paint: all under it is as
   // it was, and can come from one kept image.
   size_t lowest = keep ? drawing.size() : 0;
+  // Where each changed graphic lay and lies: what of that image it changes.
+  std::vector<std::pair<size_t, QRegion>> moved;
   for (const Graphic& g : drawing) {
     const Control* c = &ControlOf(g);
     const auto known = keep ? shown_.find(c) : shown_.end();
     const auto fresh = keep ? changed_.find(c) : changed_.end();
-    if (fresh != changed_.end()) lowest = std::min(lowest, covers.size());
+    if (fresh != changed_.end()) {
+      lowest = std::min(lowest, covers.size());
+      moved.emplace_back(covers.size(), known != shown_.end() ? fresh->second | known->second : QRegion(rect()));
+    }
     covers.push_back(fresh != changed_.end() ? fresh->second
                      : known != shown_.end() ? known->second
                                              : CoversOn(g, grid, own));
@@ -453,22 +458,32 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   const double perPixel = TwipsPerPixel();
 
   // The image under the moved graphics holds while nothing has changed;
-  // a paint that does not use it leaves it unknown after any change.
-  const std::optional<UnderAt> underBefore = std::exchange(underAt_, std::nullopt);
-  if (keep && lowest == drawing.size()) underAt_ = underBefore;
+  // a paint that does not use it leaves it unknown after any change, and
+  // one on other grids does not know it at all.
+  std::optional<UnderAt> underBefore = std::exchange(underAt_, std::nullopt);
+  if (!keep) underBefore.reset();
+  if (lowest == drawing.size()) underAt_ = underBefore;
   // A hand moved: what lies under it is copied, it and what lies over it
   // are drawn again where they reach.
-  if (lowest > 0 && lowest < drawing.size()) {
-    // Made for the same graphics at the last paint, on the same grids (or
-    // none would be known unchanged) and in the same colours, and none of
-    // them changed since: as it was.
-    const UnderAt at{lowest, surfacePalette_.first, int(surface.currentColorGroup()), back.rgba(), rect()};
-    const QImage* under = underBefore == at ? shapes_.KeptUnder(lowest) : nullptr;
+  // Made for the same graphics at the last paint, on the same grids (or
+  // none would be known unchanged) and in the same colours: as it was if
+  // none of them changed since, and made again only where those that did
+  // lay and lie (the minute hand under the second hand, once a minute).
+  UnderAt at{lowest, surfacePalette_.first, int(surface.currentColorGroup()), back.rgba(), rect()};
+  QRegion patch;
+  if (underBefore && underBefore->count > lowest && lowest < drawing.size()) {
+    at.count = underBefore->count;
+    if (underBefore == at)
+      for (const auto& [i, where] : moved)
+        if (i < at.count) patch |= where;
+  }
+  if (at.count > 0 && lowest < drawing.size()) {
+    const QImage* under = underBefore == at && patch.isEmpty() ? shapes_.KeptUnder(at.count) : nullptr;
     if (!under) {
       p.save();
       p.setRenderHint(QPainter::Antialiasing);
       p.scale(1 / perPixel, 1 / perPixel);
-      under = shapes_.Under(p, drawing, lowest, surface, rect(), back, map);
+      under = shapes_.Under(p, drawing, at.count, surface, rect(), back, map, underBefore == at ? &patch : nullptr);
       p.restore();
     }
     underAt_ = under ? std::optional(at) : std::nullopt;
@@ -476,7 +491,7 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
       p.drawImage(QPointF(0, 0), *under);
       p.setRenderHint(QPainter::Antialiasing);
       p.scale(1 / perPixel, 1 / perPixel);
-      for (size_t i = lowest; i < drawing.size(); ++i)
+      for (size_t i = at.count; i < drawing.size(); ++i)
         if (covers[i].intersects(dirty)) shapes_.Paint(p, drawing[i], surface, map);
       return;
     }

@@ -314,7 +314,7 @@ bool ShapeImages::CopiesExactly(const QPainter& p) {
 
 const QImage* ShapeImages::Under(QPainter& p, const std::vector<Graphic>& drawing, size_t count,
                                  const QPalette& palette, const QRect& fill, const QColor& back,
-                                 const TwipsMap* map) {
+                                 const TwipsMap* map, const QRegion* changed) {
   if (!CopiesExactly(p)) return nullptr;
   const DeviceGrid grid = GridOf(p);
   UnderLook look{{}, count, fill, back.rgba(), grid.ratio, p.worldTransform(), static_cast<int>(p.renderHints())};
@@ -328,8 +328,23 @@ const QImage* ShapeImages::Under(QPainter& p, const std::vector<Graphic>& drawin
     }
   }
   if (!under_.isNull() && look == underLook_) return &under_;
-
+  // A clipped paint gives the very pixels a whole one gives inside the clip.
+  const bool patch = changed && !under_.isNull() && look.count == underLook_.count && look.fill == underLook_.fill &&
+                     look.back == underLook_.back && look.ratio == underLook_.ratio &&
+                     look.world == underLook_.world && look.hints == underLook_.hints;
   underLook_ = look;
+  if (patch) {
+    QPainter ip(&under_);
+    ip.setClipRegion(*changed);
+    ip.setCompositionMode(QPainter::CompositionMode_Source);
+    ip.fillRect(changed->boundingRect(), Qt::transparent);
+    ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    ip.fillRect(fill, back);
+    ip.setRenderHints(p.renderHints());
+    ip.setWorldTransform(p.worldTransform());
+    for (size_t i = 0; i < count && i < drawing.size(); ++i) Paint(ip, drawing[i], palette, map);
+    return &under_;
+  }
   const QRect area = QTransform::fromScale(grid.ratio, grid.ratio).mapRect(QRectF(fill)).toAlignedRect();
   under_ = QImage(QSize(area.right() + 1, area.bottom() + 1).expandedTo(QSize(1, 1)),
                   QImage::Format_ARGB32_Premultiplied);

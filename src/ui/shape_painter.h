@@ -63,9 +63,12 @@ class ShapeImages {
                      const QColor& back, const TwipsMap* map = nullptr);
   // The first count graphics of drawing, lines too, painted over fill in
   // back as p would paint them: what lies under the others, kept while none
-  // of them changes. Null where Flat's would be.
+  // of them changes. Null where Flat's would be. changed: where alone the
+  // kept one, made on the same grid and in the same colours, may differ
+  // (p's logical pixels); painted again only there.
   const QImage* Under(QPainter& p, const std::vector<Graphic>& drawing, size_t count, const QPalette& palette,
-                      const QRect& fill, const QColor& back, const TwipsMap* map = nullptr);
+                      const QRect& fill, const QColor& back, const TwipsMap* map = nullptr,
+                      const QRegion* changed = nullptr);
   // The image Under last made of count graphics, for a caller that knows
   // none of what made it has changed since.
   const QImage* KeptUnder(size_t count) const {

@@ -355,11 +355,13 @@ TEST_F(DialRepaintTest, DialChangedBetweenTicksShowsOnlyTheNewLook) {
       expectWhole("after the " + std::string(c.what) + ", second " + std::to_string(second));
     }
   }
-  // The minute hand moves under the second hand at the turn of the minute.
-  for (second = 56; second < 66; ++second) {
-    ShowTime({4, 15 + second / 60, second % 60});
-    expectWhole("across the minute, second " + std::to_string(second));
-  }
+  // The minute hand moves under the second hand at the turn of the minute:
+  // slanting, so that where it lay and where it lies part.
+  for (const int minute : {15, 37, 52})
+    for (second = 56; second < 63; ++second) {
+      ShowTime({4, minute + second / 60, second % 60});
+      expectWhole("across the minute " + std::to_string(minute) + ", second " + std::to_string(second));
+    }
 }
 
 // A second's tick repaints the second hand's old and new bands, not the dial.
