@@ -424,14 +424,18 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   // it was, and can come from one kept image.
   size_t lowest = keep ? drawing.size() : 0;
   // Where each changed graphic lay and lies: what of that image it changes.
-  std::vector<std::pair<size_t, QRegion>> moved;
+  struct Moved {
+    size_t index;
+    QRegion now, was;
+  };
+  std::vector<Moved> moved;
   for (const Graphic& g : drawing) {
     const Control* c = &ControlOf(g);
     const auto known = keep ? shown_.find(c) : shown_.end();
     const auto fresh = keep ? changed_.find(c) : changed_.end();
     if (fresh != changed_.end()) {
       lowest = std::min(lowest, covers.size());
-      moved.emplace_back(covers.size(), known != shown_.end() ? fresh->second | known->second : QRegion(rect()));
+      moved.push_back({covers.size(), fresh->second, known != shown_.end() ? known->second : QRegion(rect())});
     }
     covers.push_back(fresh != changed_.end() ? fresh->second
                      : known != shown_.end() ? known->second
@@ -474,8 +478,8 @@ void ShapeSurface::paintEvent(QPaintEvent* e) {
   if (underBefore && underBefore->count > lowest && lowest < drawing.size()) {
     at.count = underBefore->count;
     if (underBefore == at)
-      for (const auto& [i, where] : moved)
-        if (i < at.count) patch |= where;
+      for (const Moved& m : moved)
+        if (m.index < at.count) patch |= m.now | m.was;
   }
   if (at.count > 0 && lowest < drawing.size()) {
     const QImage* under = underBefore == at && patch.isEmpty() ? shapes_.KeptUnder(at.count) : nullptr;
