@@ -27,4 +27,9 @@ done
 xdpyinfo >/dev/null 2>&1 || { cat "$dir/log" >&2; echo "with-xvfb: $DISPLAY does not answer" >&2; exit 1; }
 status=0
 "$@" || status=$?
+# A client that could not reach the server leaves its reason in the log.
+if [ "$status" -ne 0 ] && [ -s "$dir/log" ]; then
+  echo "with-xvfb: the server's log:" >&2
+  tail -n 30 "$dir/log" >&2
+fi
 exit "$status"
