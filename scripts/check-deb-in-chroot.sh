@@ -43,7 +43,7 @@ cat >"$dir/tmp/session.sh" <<'EOF'
 set -u
 t0=$(date +%s.%N); stamp() { printf '%6.2f s  %s\n' "$(echo "$(date +%s.%N) - $t0" | bc)" "$*"; }
 export XDG_RUNTIME_DIR=/tmp/run-$USER; mkdir -p -m 700 $XDG_RUNTIME_DIR
-Xvfb :77 -nolisten tcp -screen 0 1024x768x24 >/tmp/xvfb.log 2>&1 & xvfb=$!; export DISPLAY=:77
+Xvfb :77 -nolisten tcp -noreset -screen 0 1024x768x24 >/tmp/xvfb.log 2>&1 & xvfb=$!; export DISPLAY=:77
 dbus-daemon --session --address=unix:path=$XDG_RUNTIME_DIR/bus --fork --print-pid >/tmp/dbus.pid
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
 pipewire >/tmp/pw.log 2>&1 & pw=$!; wireplumber >/tmp/wp.log 2>&1 & wp=$!; pipewire-pulse >/tmp/pwp.log 2>&1 & pwp=$!

@@ -6,7 +6,9 @@
 set -euo pipefail
 dir="$(mktemp -d)"
 trap '[ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$dir"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+# -noreset: the server resets as its last client leaves, and a client that
+# connects during the reset is refused (12 of 360 under load).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
 # The number is written, then a newline, once the server accepts clients;
 # only the whole line is the number.

@@ -178,7 +178,7 @@ struct XDisplay {
       const std::string num = std::to_string(n);
       if (fs::exists("/tmp/.X" + num + "-lock") || fs::exists("/tmp/.X11-unix/X" + num)) continue;
       name = ":" + num;
-      server = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, "",
+      server = Spawn({"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, {}, "",
                      work + "/xvfb" + num + ".log");
       for (int i = 0; i < 500 && display == nullptr; ++i) {
         if (Exited(server)) {

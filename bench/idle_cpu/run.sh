@@ -72,7 +72,7 @@ start() {  # index, working dir, command...
   local display=":$n"
   n=$((n + 1))
   displays[$i]="$display"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfbs+=($!)
   for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
   (cd "$dir" && DISPLAY="$display" exec "${sped[@]}" "$@" >/dev/null 2>&1) &

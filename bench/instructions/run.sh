@@ -88,7 +88,7 @@ new_display() {  # name
     n=$((150 + RANDOM % 50))
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
-  Xvfb ":$n" -br -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb$n.log" 2>&1 &
+  Xvfb ":$n" -br -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb$n.log" 2>&1 &
   others+=($!)
   for _ in $(seq 100); do xdpyinfo -display ":$n" >/dev/null 2>&1 && break; sleep 0.05; done
   xdpyinfo -display ":$n" >/dev/null 2>&1 || { echo "instructions: Xvfb :$n did not start" >&2; exit 1; }

@@ -48,7 +48,7 @@ displays=()
 n="${DISPLAY_FROM:-97}"
 for i in 0 1 2; do
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb$i.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb$i.log" 2>&1 &
   xvfbs+=($!)
   DISPLAY=":$n" "$probe" -w || { echo "startup: Xvfb :$n did not start" >&2; cat "$work/xvfb$i.log" >&2; exit 1; }
   displays+=(":$n")

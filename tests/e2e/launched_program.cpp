@@ -133,9 +133,10 @@ bool PrivateDisplay::Start(const std::string& dir, std::string* error) {
     return false;
   }
   // The server picks a free number itself and writes it, then a newline,
-  // once it accepts clients.
+  // once it accepts clients. It never resets: a reset as the last client
+  // leaves refuses the next one that connects meanwhile.
   const std::string number = dir + "/xvfb.display", log = dir + "/xvfb.log";
-  pid_ = Launch({xvfb, "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+  pid_ = Launch({xvfb, "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"},
                 Environment({}, {}), dir, number, log);
   if (pid_ <= 0) {
     *error = "cannot start Xvfb";
