@@ -312,12 +312,38 @@ bool ShapeImages::CopiesExactly(const QPainter& p) {
          GridOf(p).offset.isNull();
 }
 
+ShapeImages::Frame ShapeImages::FrameOf(const QPainter& p, const QRect& fill, const QColor& back) {
+  return {fill, back.rgba(), GridOf(p).ratio, p.worldTransform(), static_cast<int>(p.renderHints())};
+}
+
+void ShapeImages::PaintImage(QImage& image, const QPainter& p, const Frame& frame, const QRegion* changed,
+                             const std::function<void(QPainter&)>& paint) {
+  if (!changed) {
+    const QRect area = QTransform::fromScale(frame.ratio, frame.ratio).mapRect(QRectF(frame.fill)).toAlignedRect();
+    image = QImage(QSize(area.right() + 1, area.bottom() + 1).expandedTo(QSize(1, 1)),
+                   QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(frame.ratio);
+    // What the fill leaves stays clear, and so leaves the device's pixel be.
+    image.fill(Qt::transparent);
+  }
+  QPainter ip(&image);
+  if (changed) {
+    ip.setClipRegion(*changed);
+    ip.setCompositionMode(QPainter::CompositionMode_Source);
+    ip.fillRect(changed->boundingRect(), Qt::transparent);
+    ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+  ip.fillRect(frame.fill, QColor::fromRgba(frame.back));
+  ip.setRenderHints(p.renderHints());
+  ip.setWorldTransform(p.worldTransform());
+  paint(ip);
+}
+
 const QImage* ShapeImages::Under(QPainter& p, const std::vector<Graphic>& drawing, size_t count,
                                  const QPalette& palette, const QRect& fill, const QColor& back,
                                  const TwipsMap* map, const QRegion* changed) {
   if (!CopiesExactly(p)) return nullptr;
-  const DeviceGrid grid = GridOf(p);
-  UnderLook look{{}, count, fill, back.rgba(), grid.ratio, p.worldTransform(), static_cast<int>(p.renderHints())};
+  UnderLook look{{}, count, FrameOf(p, fill, back)};
   for (size_t i = 0; i < count && i < drawing.size(); ++i) {
     if (const auto* const* s = std::get_if<Shape*>(&drawing[i])) {
       if ((*s)->Visible()) look.graphics.emplace_back(LookOf(p, **s, palette, map));
@@ -329,59 +355,26 @@ const QImage* ShapeImages::Under(QPainter& p, const std::vector<Graphic>& drawin
   }
   if (!under_.isNull() && look == underLook_) return &under_;
   // A clipped paint gives the very pixels a whole one gives inside the clip.
-  const bool patch = changed && !under_.isNull() && look.count == underLook_.count && look.fill == underLook_.fill &&
-                     look.back == underLook_.back && look.ratio == underLook_.ratio &&
-                     look.world == underLook_.world && look.hints == underLook_.hints;
+  const bool patch = changed && !under_.isNull() && look.count == underLook_.count && look.frame == underLook_.frame;
   underLook_ = look;
-  if (patch) {
-    QPainter ip(&under_);
-    ip.setClipRegion(*changed);
-    ip.setCompositionMode(QPainter::CompositionMode_Source);
-    ip.fillRect(changed->boundingRect(), Qt::transparent);
-    ip.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    ip.fillRect(fill, back);
-    ip.setRenderHints(p.renderHints());
-    ip.setWorldTransform(p.worldTransform());
+  PaintImage(under_, p, look.frame, patch ? changed : nullptr, [&](QPainter& ip) {
     for (size_t i = 0; i < count && i < drawing.size(); ++i) Paint(ip, drawing[i], palette, map);
-    return &under_;
-  }
-  const QRect area = QTransform::fromScale(grid.ratio, grid.ratio).mapRect(QRectF(fill)).toAlignedRect();
-  under_ = QImage(QSize(area.right() + 1, area.bottom() + 1).expandedTo(QSize(1, 1)),
-                  QImage::Format_ARGB32_Premultiplied);
-  // What the fill leaves stays clear, and so leaves the device's pixel be.
-  under_.fill(Qt::transparent);
-  under_.setDevicePixelRatio(grid.ratio);
-  QPainter ip(&under_);
-  ip.fillRect(fill, back);
-  ip.setRenderHints(p.renderHints());
-  ip.setWorldTransform(p.worldTransform());
-  for (size_t i = 0; i < count && i < drawing.size(); ++i) Paint(ip, drawing[i], palette, map);
+  });
   return &under_;
 }
 
 const QImage* ShapeImages::Flat(QPainter& p, const std::vector<Graphic>& drawing, const QPalette& palette,
                                 const QRect& fill, const QColor& back, const TwipsMap* map) {
   if (!CopiesExactly(p)) return nullptr;
-  const DeviceGrid grid = GridOf(p);
-
-  FlatLook look{{}, fill, back.rgba(), grid.ratio, p.worldTransform(), static_cast<int>(p.renderHints())};
+  FlatLook look{{}, FrameOf(p, fill, back)};
   for (const Graphic& g : drawing)
     if (const auto* const* s = std::get_if<Shape*>(&g); s && (*s)->Visible())
       look.shapes.emplace_back(*s, LookOf(p, **s, palette, map));
   if (!flat_.isNull() && look == flatLook_) return &flat_;
-
   flatLook_ = look;
-  const QRect area = QTransform::fromScale(grid.ratio, grid.ratio).mapRect(QRectF(fill)).toAlignedRect();
-  flat_ = QImage(QSize(area.right() + 1, area.bottom() + 1).expandedTo(QSize(1, 1)),
-                 QImage::Format_ARGB32_Premultiplied);
-  // What the fill leaves stays clear, and so leaves the device's pixel be.
-  flat_.fill(Qt::transparent);
-  flat_.setDevicePixelRatio(grid.ratio);
-  QPainter ip(&flat_);
-  ip.fillRect(fill, back);
-  ip.setRenderHints(p.renderHints());
-  ip.setWorldTransform(p.worldTransform());
-  for (const auto& [s, shapeLook] : look.shapes) Paint(ip, *s, palette, map);
+  PaintImage(flat_, p, look.frame, nullptr, [&](QPainter& ip) {
+    for (const auto& [s, shapeLook] : look.shapes) Paint(ip, *s, palette, map);
+  });
   return &flat_;
 }
 

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QRegion>
 #include <QTransform>
+#include <functional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -93,13 +94,26 @@ class ShapeImages {
   static Look LookOf(const QPainter& p, const Shape& s, const QPalette& palette, const TwipsMap* map);
   std::unordered_map<const Shape*, Kept> kept_;
 
-  struct FlatLook {
-    std::vector<std::pair<const Shape*, Look>> shapes;  // the shown ones, bottom to top
+  // What a kept image of the device's pixels depends on besides what it
+  // shows: the fill beneath and how p paints.
+  struct Frame {
     QRect fill;
     QRgb back = 0;
     double ratio = 0;
     QTransform world;
     int hints = 0;
+    bool operator==(const Frame&) const = default;
+  };
+  static Frame FrameOf(const QPainter& p, const QRect& fill, const QColor& back);
+  // Onto image, made afresh as one of p's device pixels (or, given changed,
+  // only there, the rest kept): the fill in its colour, then what paint
+  // draws with a painter set up as p.
+  static void PaintImage(QImage& image, const QPainter& p, const Frame& frame, const QRegion* changed,
+                         const std::function<void(QPainter&)>& paint);
+
+  struct FlatLook {
+    std::vector<std::pair<const Shape*, Look>> shapes;  // the shown ones, bottom to top
+    Frame frame;
     bool operator==(const FlatLook&) const = default;
   };
   FlatLook flatLook_;
@@ -114,11 +128,7 @@ class ShapeImages {
   struct UnderLook {
     std::vector<std::variant<Look, LineLook>> graphics;  // the shown ones, bottom to top
     size_t count = 0;
-    QRect fill;
-    QRgb back = 0;
-    double ratio = 0;
-    QTransform world;
-    int hints = 0;
+    Frame frame;
     bool operator==(const UnderLook&) const = default;
   };
   // Where an image of p's device pixels lands on them: the device's grid.
