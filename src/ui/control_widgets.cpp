@@ -117,11 +117,12 @@ void ClickLabel::ShowText(const QString& text) {
     return;
   }
   QList<quint32> ids = glyphs_.run.glyphIndexes();
+  const QList<QPointF> at = glyphs_.run.positions();
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (old[i] == text[i]) continue;
     const size_t d = size_t(text[i].unicode() - u'0');
     ids[i] = glyphs_.digit[d];
-    glyphs_.ink[size_t(i)] = glyphs_.digitInk[d].translated(glyphs_.origin + glyphs_.run.positions()[i]);
+    glyphs_.ink[size_t(i)] = glyphs_.digitInk[d].translated(glyphs_.origin + at[i]);
   }
   glyphs_.run.setGlyphIndexes(ids);
   glyphs_.text = text;

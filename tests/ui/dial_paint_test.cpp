@@ -321,13 +321,6 @@ TEST_F(DialRepaintTest, DialKeptUpTickByTickIsThePictureOfAWholePaint) {
 // nothing of the old look under the next ticks' hand, in the window it is
 // shown in: across the turn of a minute too.
 TEST_F(DialRepaintTest, DialChangedBetweenTicksShowsOnlyTheNewLook) {
-  auto shownInWindow = [&] {
-    const QPoint at = dial->mapTo(dial->window(), QPoint(0, 0));
-    return dial->screen()
-        ->grabWindow(dial->window()->winId(), at.x(), at.y(), dial->width(), dial->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
   zuno::frmZUNO& f = h.frm;
   const struct {
     const char* what;
@@ -340,13 +333,13 @@ TEST_F(DialRepaintTest, DialChangedBetweenTicksShowsOnlyTheNewLook) {
   };
   int second = 5;
   auto expectWhole = [&](const std::string& when) {
-    EXPECT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, f.Picture1, 1.0, ToQColor(f.Picture1.BackColor(), {}))),
+    EXPECT_EQ(DifferentPixels(ShownOnScreen(dial), PaintedWhole(dial, f.Picture1, 1.0, ToQColor(f.Picture1.BackColor(), {}))),
               0)
         << when;
   };
   for (const auto& c : changes) {
     for (int i = 0; i < 3; ++i, ++second) ShowTime({4, 15 + second / 60, second % 60});
-    ASSERT_EQ(DifferentPixels(shownInWindow(), PaintedWhole(dial, f.Picture1, 1.0, ToQColor(f.Picture1.BackColor(), {}))),
+    ASSERT_EQ(DifferentPixels(ShownOnScreen(dial), PaintedWhole(dial, f.Picture1, 1.0, ToQColor(f.Picture1.BackColor(), {}))),
               0)
         << "before the " << c.what;
     Repainted(c.change);

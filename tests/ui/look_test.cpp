@@ -156,12 +156,7 @@ TEST_F(LookTest, ANewTimeRedrawsOnlyTheDigitsThatChanged) {
   } painted;
   auto* time = Main<QLabel>("lblTime");
   time->installEventFilter(&painted);
-  auto shown = [&] {
-    const QPoint at = time->mapTo(time->window(), QPoint(0, 0));
-    return time->screen()->grabWindow(time->window()->winId(), at.x(), at.y(), time->width(), time->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
+  auto shown = [&] { return ShownOnScreen(time); };
   // From the time before to the time shown; how many digits change.
   const struct {
     int h, m, s, changed;
@@ -225,12 +220,7 @@ TEST_F(LookTest, TheTimeShownAgainReadsNow) {
   EXPECT_EQ(time->text().toStdString(), h.frm.lblTime.Caption());
   EXPECT_EQ(time->text().toStdString(), "10:08:45");
   EXPECT_EQ(time->accessibleName().toStdString(), h.frm.lblTime.AccessibleName());
-  const QPoint at = time->mapTo(time->window(), QPoint(0, 0));
-  const QImage shown = time->screen()
-                           ->grabWindow(time->window()->winId(), at.x(), at.y(), time->width(), time->height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(shown, time->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(ShownOnScreen(time), time->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // Where some digits fit a box and others would not, every time gets the one
@@ -580,12 +570,7 @@ TEST(ClickLabelDigits, ChangedDigitsLandWhereAWholeRedrawPutsThem) {
   label->installEventFilter(&painted);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  auto shown = [&] {
-    return window.screen()
-        ->grabWindow(window.winId(), label->x(), label->y(), label->width(), label->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  };
+  auto shown = [&] { return ShownOnScreen(label); };
   int partial = 0;
   // The design's face for the time, by the name it gives, and another.
   for (const char* family : {"ＭＳ Ｐ明朝", "DejaVu Sans"})

@@ -3,6 +3,9 @@
 // them: views first, then start-up, then the windows follow the model.
 
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,6 +15,16 @@
 #include "ui/form_view.h"
 
 namespace zuno::ui::test {
+
+// What the screen shows of w as its window last drew it: the partial
+// paints as they landed, not a fresh paint of w (which grab() would be).
+inline QImage ShownOnScreen(const QWidget* w) {
+  const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+  return w->screen()
+      ->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
 
 class ViewTest : public ::testing::Test {
  protected:
