@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/languages/languages.h"
 #include "core/platform/headless.h"
 #include "core/platform/std_random.h"

@@ -30,7 +30,7 @@
 
 #include "audio/pulse_output.h"
 #include "audio/stream_clip_player.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/platform/std_random.h"
 #include "fixtures/temp_dir.h"
 #include "ja_voice.h"

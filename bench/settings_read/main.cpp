@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "core/settings/settings_file.h"

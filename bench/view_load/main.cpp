@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "ui/form_view.h"

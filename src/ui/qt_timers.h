@@ -1,7 +1,7 @@
 #pragma once
 // Drives the model's timers with one single-shot QTimer on the UI thread,
 // armed for whichever timer is due first. When to wake and whether a wake is
-// a tick is decided by the core's timer rule (core/schedule/timer_step.h),
+// a tick is decided by the core's timer rule (core/form/timer_step.h),
 // the same rule the test harness runs on: a tick that fell due while a
 // handler ran is delivered once afterwards, then the cadence resumes, and
 // second-phased timers follow wall-clock jumps. Timers due at the same
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/form/controls.h"
-#include "core/schedule/timer_step.h"
+#include "core/form/timer_step.h"
 
 class QTimer;
 

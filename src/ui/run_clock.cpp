@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/platform/std_random.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"

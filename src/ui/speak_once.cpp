@@ -1,6 +1,6 @@
 #include "ui/speak_once.h"
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/platform/headless.h"
 #include "core/platform/std_random.h"
 #include "core/speech/speak_time.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/faces/faces.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/speech/speech_types.h"
 #include "core/platform/headless.h"
 #include "core/platform/std_random.h"

@@ -20,7 +20,7 @@
 #include "audio/pulse_output.h"
 #include "audio/stream_clip_player.h"
 #include "clip_locator.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "fakes.h"
 #include "fixtures/temp_dir.h"
 #include "ja_voice.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "fake_clip_player.h"
 #include "fakes.h"
 #include "scripted_boxes.h"

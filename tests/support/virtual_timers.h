@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/form/controls.h"
-#include "core/schedule/timer_step.h"
+#include "core/form/timer_step.h"
 #include "virtual_clock.h"
 
 namespace zuno::test {

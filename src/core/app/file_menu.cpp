@@ -1,6 +1,6 @@
 #include "core/app/file_menu.h"
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 
 namespace zuno {
 

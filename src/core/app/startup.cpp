@@ -1,5 +1,5 @@
 #include "core/faces/faces.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/languages/languages.h"
 #include "core/settings/settings_file.h"
 #include "core/speech/speech_types.h"

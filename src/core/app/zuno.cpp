@@ -1,4 +1,4 @@
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 
 #include "core/faces/faces.h"
 #include "core/app/file_menu.h"
@@ -6,7 +6,7 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
 #include "core/speech/speak_time.h"
-#include "core/voicetest/voice_tests.h"
+#include "core/test_menu/voice_tests.h"
 
 namespace zuno {
 

@@ -6,7 +6,7 @@
 #include "core/form/text.h"
 #include "core/form/time_of_day.h"
 #include "core/form/time_text.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 
 namespace zuno {
 

@@ -1,6 +1,6 @@
 #include "core/languages/languages.h"
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/form/app_title.h"
 
 namespace zuno {

@@ -1,5 +1,5 @@
 #include "core/form/time_of_day.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
 

@@ -1,4 +1,4 @@
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/schedule/schedule.h"
 
 namespace zuno {

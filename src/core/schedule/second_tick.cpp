@@ -5,7 +5,7 @@
 
 #include "core/faces/faces.h"
 #include "core/form/time_of_day.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
 

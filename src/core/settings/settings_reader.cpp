@@ -8,7 +8,7 @@
 #include "core/faces/faces.h"
 #include "core/form/text.h"
 #include "core/form/time_of_day.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"

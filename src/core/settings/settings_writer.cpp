@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/form/app_title.h"
 #include "core/form/time_of_day.h"
 #include "core/settings/settings_file.h"

@@ -1,6 +1,6 @@
 #include "core/speech/clip_diagnostics.h"
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/form/app_title.h"
 #include "core/speech/speak_time.h"
 

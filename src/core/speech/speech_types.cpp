@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/form/text.h"
 #include "core/speech/speak_time.h"
 

@@ -1,4 +1,4 @@
-#include "core/schedule/timer_step.h"
+#include "core/form/timer_step.h"
 
 #include "core/form/controls.h"
 

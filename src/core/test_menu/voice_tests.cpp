@@ -1,11 +1,11 @@
-#include "core/voicetest/voice_tests.h"
+#include "core/test_menu/voice_tests.h"
 
 #include <cstdio>
 #include <string>
 
 #include "core/form/text.h"
 #include "core/form/time_text.h"
-#include "core/app/zuno.h"
+#include "core/form/zuno.h"
 #include "core/speech/speak_time.h"
 
 namespace zuno {

@@ -1,6 +1,7 @@
 #pragma once
 // The whole clock: both window models, the outside world they use, start-up
-// and ending. Every handler is connected here, by the subsystem that owns it.
+// and ending. Every feature takes it; app/ builds it and connects each
+// subsystem's handlers (zuno.cpp, startup.cpp).
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/schedule/timer_step.h"
+#include "core/form/timer_step.h"
 
 namespace zuno {
 namespace {
