@@ -368,7 +368,7 @@ void FolderLock::Drop(Peer& peer) { Bury(Take(peer)); }
 
 // Whether a clock holds the folder: a free lock is taken and let go at once.
 // A start that finds it taken in that instant asks, finds no clock and tries
-// again (RunClock).
+// again (TakeTheFolder).
 bool FolderLock::Held() {
   // With no place for a lock, or one that cannot be made at all, it is
   // held by no one: clocks run unguarded then.

@@ -1,13 +1,11 @@
 #include "ui/run_clock.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,7 +13,6 @@
 #include "core/platform/std_random.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
-#include "launch/folder_lock.h"
 #include "launch/requests.h"
 #include "ui/app_icon.h"
 #include "ui/deferred_icon_style.h"
@@ -27,12 +24,6 @@
 
 namespace zuno {
 namespace {
-
-// Long enough for a clock busy speaking an utterance to answer.
-constexpr int kRaiseTimeoutMs = 10000;
-// Starts on one folder meet only for an instant each (folder_lock.h): a
-// few tries settle which of them is its clock.
-constexpr int kTriesForTheFolder = 3;
 
 void RaiseWindows() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -76,57 +67,27 @@ class ReadySoundAfterFirstFrame : public QObject {
   bool done_ = false;
 };
 
-// What the clock answers a later start; `z` is null until the clock has
-// started (its start-up boxes turn the event loop).
-std::string AnswerRequest(Zuno* z, std::string_view asked) {
+}  // namespace
+
+std::string ClockRequests::Answer(std::string_view asked) const {
   namespace request = launch::request;
-  const bool running = z != nullptr && !z->Ended();
+  const bool running = z_ != nullptr && !z_->Ended();
   if (asked == request::kRaise) {
     RaiseWindows();
     return std::string(request::kRaised);
   }
   // Both block while the clips play: the answer comes after them.
   if (asked == request::kSpeak)
-    return std::string(running && SpeakOnRequest(*z) ? request::kSpoken : request::kBusy);
+    return std::string(running && SpeakOnRequest(*z_) ? request::kSpoken : request::kBusy);
   if (asked == request::kStopAlarm)
-    return std::string(running && StopAlarmOnRequest(*z) ? request::kStopped : request::kNotRinging);
+    return std::string(running && StopAlarmOnRequest(*z_) ? request::kStopped : request::kNotRinging);
   return {};
 }
 
-// True when this process is the folder's clock now. Otherwise the running
-// clock has been asked to come to the front, and `*exitCode` tells how that
-// went. A clock that ends while this start asks it leaves the folder free:
-// this start takes it then.
-bool TakeTheFolder(launch::FolderLock& lock, const launch::FolderLock::Handler& onRequest, int* exitCode) {
-  for (int i = 0; i < kTriesForTheFolder; ++i) {
-    if (lock.Acquire(onRequest)) return true;
-    const launch::Answer a = lock.Ask(launch::request::kRaise, kRaiseTimeoutMs);
-    if (a.outcome == launch::Outcome::NoClock) continue;
-    if (a.outcome == launch::Outcome::Answered && a.text == launch::request::kRaised) {
-      *exitCode = 0;
-      return false;
-    }
-    break;
-  }
-  std::fprintf(stderr, "zuno: a clock runs in %s already but does not answer\n", qPrintable(lock.folder()));
-  *exitCode = 1;
-  return false;
-}
-
-}  // namespace
-
-int RunClock(int argc, char** argv, ClipPlayer& player) {
-  QApplication app(argc, argv);
+int RunClock(ClipPlayer& player, ClockRequests& requests) {
   // Only the model ends the program (File > End, the close box).
-  app.setQuitOnLastWindowClosed(false);
-  app.setWindowIcon(ui::AppIcon());
-
-  Zuno* started = nullptr;  // before the lock: its handler reads it
-  launch::FolderLock folderLock(QDir::currentPath());
-  int exitCode = 0;
-  if (!TakeTheFolder(folderLock, [&started](std::string_view asked) { return AnswerRequest(started, asked); },
-                     &exitCode))
-    return exitCode;
+  qApp->setQuitOnLastWindowClosed(false);
+  qApp->setWindowIcon(ui::AppIcon());
 
   ui::QtClock clock;
   ui::QtMessageBoxes boxes;
@@ -134,7 +95,7 @@ int RunClock(int argc, char** argv, ClipPlayer& player) {
   StdRandom random;
   Zuno z{Platform{clock, player, boxes, fileDialog, random}};
 
-  app.setStyle(new ui::DeferredIconStyle);
+  QApplication::setStyle(new ui::DeferredIconStyle);
   ui::FormView mainView(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
   ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog,
                           ui::BuildControls::WhenShown);
@@ -152,12 +113,14 @@ int RunClock(int argc, char** argv, ClipPlayer& player) {
   // Start-up runs before the window is first seen (its boxes come first).
   z.Load();
   if (z.Ended()) return 0;
-  started = &z;
+  requests.Started(&z);
   mainView.FollowVisibility();
   lanSetView.FollowVisibility();
   timers.Start();
   ReadySoundAfterFirstFrame readySound(mainView, player);
-  return app.exec();
+  const int code = QApplication::exec();
+  requests.Started(nullptr);
+  return code;
 }
 
 }  // namespace zuno

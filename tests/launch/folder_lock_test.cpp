@@ -11,6 +11,8 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "launch/one_clock.h"
 #include "launch/requests.h"
 #include "temp_dir.h"
 
@@ -758,6 +761,54 @@ TEST_F(FolderLockTest, WithNoShortEnoughPlaceClocksRunUnguarded) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(second.RaiseRunningClock(10000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A start on a folder: what TakeTheFolder decides, by what holds the folder.
+TEST_F(FolderLockTest, AStartTakesAFreeFolderAndOtherwiseEndsAsTheRunningClockAnswers) {
+  struct Case {
+    const char* what;
+    bool held;
+    FolderLock::Handler holder;  // how the running clock answers a raise
+    std::optional<int> exitCode;
+    bool saysSo;  // a line on the error stream
+  };
+  int raised = 0;
+  const Case cases[] = {
+      {"no clock", false, nullptr, std::nullopt, false},
+      {"a clock that comes forward", true, Raises(&raised), 0, false},
+      {"a clock that does not answer", true, [](std::string_view) { return std::string(); }, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FolderLock first(A());
+    if (c.held) {
+      ASSERT_TRUE(first.Acquire(c.holder));
+    }
+    const int raisedBefore = raised;
+    std::ostringstream err;
+    FolderLock later(A());
+    int laterRaised = 0;
+    // A start that finds the folder held asks from a thread of its own, as
+    // its clock answers from this thread's event loop.
+    const std::optional<int> code =
+        c.held ? WhileTheLoopTurns([&] { return TakeTheFolder(later, Raises(&laterRaised), err, 5000); }, 5000)
+               : TakeTheFolder(later, Raises(&laterRaised), err, 5000);
+    EXPECT_EQ(code, c.exitCode);
+    EXPECT_EQ(!err.str().empty(), c.saysSo) << err.str();
+    if (c.saysSo) {
+      EXPECT_NE(err.str().find(A().toStdString()), std::string::npos) << err.str();
+    }
+    if (c.holder && c.exitCode == 0) {
+      EXPECT_EQ(raised, raisedBefore + 1);
+    }
+    // A start that took the folder is its clock: the next start reaches it.
+    if (!code) {
+      EXPECT_TRUE(RaiseFromAnotherStart(A(), 5000));
+      EXPECT_EQ(laterRaised, 1);
+    } else {
+      EXPECT_EQ(laterRaised, 0);
+    }
+  }
 }
 
 }  // namespace
