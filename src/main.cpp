@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "audio/lazy_clip_player.h"
+#include "launch/installation.h"
 #include "launch/one_clock.h"
 #include "launch/prepare.h"
 #include "launch/remote.h"

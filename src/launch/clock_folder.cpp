@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/settings/settings_file_name.h"
 #include "launch/installation.h"
 
 namespace zuno::launch {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kSettings = "zuno01.ini";
-
-fs::path StarterSettings(const fs::path& starter) { return starter / "starter" / kSettings; }
+fs::path StarterSettings(const fs::path& starter) { return starter / "starter" / kSettingsFileName; }
 
 bool IsSet(const char* v) { return v != nullptr && *v != '\0'; }
 
@@ -45,7 +44,7 @@ fs::path UserFolder(const GetEnv& env) {
 std::vector<fs::path> DataPlaces(const fs::path& program, const GetEnv& env) {
   const fs::path name(kDataFolderName);
   std::vector<fs::path> places;
-  if (!program.empty()) places.push_back(program.parent_path().parent_path() / "share" / name);
+  if (!program.empty()) places.push_back(DataFolderBeside(program));
   const char* dirs = env("XDG_DATA_DIRS");
   std::string list = IsSet(dirs) ? dirs : "/usr/local/share:/usr/share";
   std::size_t start = 0;
@@ -87,7 +86,7 @@ std::optional<std::string> DataFolderClash(const fs::path& folder, const std::ve
 FillResult FillFromStarter(const fs::path& folder, const fs::path& starter) {
   FillResult r;
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(folder / kSettings, ec))) return r;
+  if (fs::exists(fs::symlink_status(folder / kSettingsFileName, ec))) return r;
   fs::create_directories(folder, ec);
   if (ec) {
     r.problems.push_back("cannot create " + folder.string() + ": " + ec.message());
@@ -109,7 +108,7 @@ FillResult FillFromStarter(const fs::path& folder, const fs::path& starter) {
   } catch (const fs::filesystem_error& e) {
     r.problems.push_back(e.what());
   }
-  CopyIfMissing(StarterSettings(starter), folder / kSettings, r);
+  CopyIfMissing(StarterSettings(starter), folder / kSettingsFileName, r);
   return r;
 }
 

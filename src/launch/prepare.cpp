@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/settings/settings_file_name.h"
+
 namespace zuno::launch {
 namespace fs = std::filesystem;
 namespace {
@@ -21,7 +23,7 @@ std::optional<fs::path> HomeFolder(const std::vector<fs::path>& places, const Ge
     return std::nullopt;
   }
   std::error_code ec;
-  if (fs::exists(folder / "zuno01.ini", ec)) return folder;
+  if (fs::exists(folder / kSettingsFileName, ec)) return folder;
   if (const auto starter = FindStarter(places)) {
     const FillResult r = FillFromStarter(folder, *starter);
     for (const auto& p : r.problems) err << "zuno: " << p << "\n";
@@ -83,12 +85,6 @@ Prepared Prepare(const std::vector<std::string>& args, const std::string& progra
     return {kExitFailed};
   }
   return go;
-}
-
-std::string ProgramFile() {
-  std::error_code ec;
-  const auto exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.string();
 }
 
 }  // namespace zuno::launch

@@ -28,7 +28,4 @@ struct Prepared {
 Prepared Prepare(const std::vector<std::string>& args, const std::string& program, const GetEnv& env,
                  std::ostream& out, std::ostream& err);
 
-// This program's own file (from /proc/self/exe), empty if unknown.
-std::string ProgramFile();
-
 }  // namespace zuno::launch

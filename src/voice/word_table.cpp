@@ -112,9 +112,8 @@ std::vector<std::string> MissingWords(const WordTable& table, const std::vector<
 
 std::vector<std::filesystem::path> TableDirs() {
   std::vector<std::filesystem::path> dirs;
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) dirs.push_back(exe.parent_path().parent_path() / "share" / launch::kDataFolderName / "tables");
+  const std::string program = launch::ProgramFile();
+  if (!program.empty()) dirs.push_back(launch::DataFolderBeside(program) / "tables");
   return dirs;
 }
 

@@ -13,6 +13,7 @@
 #include "core/platform/file_dialog.h"
 #include "core/platform/message_boxes.h"
 #include "core/platform/random.h"
+#include "core/settings/settings_file_name.h"
 
 namespace zuno {
 
@@ -35,7 +36,7 @@ class Zuno {
   frmLanSet lanSet;
   Platform platform;
   // The settings file, in the directory the clock was started from.
-  std::string settingsFile = "zuno01.ini";
+  std::string settingsFile = kSettingsFileName;
 
   // The window's load handler: runs once, before the window is first shown.
   void Load();
