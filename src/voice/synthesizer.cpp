@@ -6,14 +6,14 @@
 #include <espeak-ng/speak_lib.h>
 #include <flite/flite.h>
 
+#include "voice/flite_voices.h"
 #include "voice/voice_error.h"
 #include "voice/word_table.h"
 
 extern "C" {
-cst_voice* register_cmu_us_rms(const char* voxdir);
-cst_voice* register_cmu_us_awb(const char* voxdir);
-cst_voice* register_cmu_us_slt(const char* voxdir);
-cst_voice* register_cmu_us_kal16(const char* voxdir);
+#define ZUNO_FLITE_VOICE(name) cst_voice* register_cmu_us_##name(const char* voxdir);
+ZUNO_FLITE_VOICES
+#undef ZUNO_FLITE_VOICE
 }
 
 namespace zuno::voice {
@@ -117,11 +117,16 @@ struct FliteVoice {
   cst_voice* (*registerVoice)(const char*);
 };
 constexpr FliteVoice kFliteVoices[] = {
-    {"rms", register_cmu_us_rms},
-    {"awb", register_cmu_us_awb},
-    {"slt", register_cmu_us_slt},
-    {"kal16", register_cmu_us_kal16},
+#define ZUNO_FLITE_VOICE(name) {#name, register_cmu_us_##name},
+    ZUNO_FLITE_VOICES
+#undef ZUNO_FLITE_VOICE
 };
+
+std::string FliteVoiceNames() {
+  std::string names;
+  for (const FliteVoice& v : kFliteVoices) names += (names.empty() ? "" : ", ") + std::string(v.name);
+  return names;
+}
 
 class Flite : public Synthesizer {
  public:
@@ -130,7 +135,7 @@ class Flite : public Synthesizer {
     (void)started;
     for (const FliteVoice& v : kFliteVoices)
       if (voice == v.name) voice_ = v.registerVoice(nullptr);  // registered once, kept by flite
-    if (voice_ == nullptr) throw VoiceError("flite has no voice \"" + voice + "\" (one of rms, awb, slt, kal16)");
+    if (voice_ == nullptr) throw VoiceError("flite has no voice \"" + voice + "\" (one of " + FliteVoiceNames() + ")");
   }
 
   int SampleRate() const override { return rate_; }
