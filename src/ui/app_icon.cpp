@@ -7,12 +7,6 @@
 
 namespace zuno::ui {
 
-QList<int> AppIconSizes() {
-  QList<int> sizes;
-  for (const IconPixels& icon : AppIconPixels()) sizes << icon.size;
-  return sizes;
-}
-
 // Pixels rendered at build time: no SVG parsing and no image reader, so no
 // image-format plugin, at start-up.
 QIcon AppIcon() {

@@ -13,7 +13,7 @@ TEST(StartUp, BirthdayGreetingComesBeforeAnythingElseOn23January) {
   bool sawEarlyState = false;
   h.boxes.Expect(kAnswerOk, [&] {
     // Nothing after the greeting has run yet.
-    sawEarlyState = !h.frm.mmctlWavFile.Notify() && h.frm.announceMinutes == 0 &&
+    sawEarlyState = h.frm.announceMinutes == 0 &&
                     h.lanSet.Combo1[0].ListCount() == 0 && h.frm.window.Width() == 7920;
   });
   h.Start();
@@ -24,7 +24,6 @@ TEST(StartUp, BirthdayGreetingComesBeforeAnythingElseOn23January) {
   EXPECT_EQ(box.icon, BoxIcon::Information);
   EXPECT_EQ(box.buttons, BoxButtons::Ok);
   EXPECT_TRUE(sawEarlyState);
-  EXPECT_TRUE(h.frm.mmctlWavFile.Notify());
 }
 
 TEST(StartUp, NoGreetingOnOtherDays) {
@@ -42,7 +41,6 @@ TEST(StartUp, SetsStateFieldsAndWindowGeometry) {
   EXPECT_EQ(h.frm.twoPi, 6.283184f);
   EXPECT_EQ(h.frm.announceMinutes, -1);
   EXPECT_EQ(h.frm.alarmRings, 0);
-  EXPECT_TRUE(h.frm.mmctlWavFile.Notify());
   EXPECT_EQ(h.frm.window.Width(), 2800);
   EXPECT_EQ(h.frm.window.Height(), 2700);
   const Frame& f = h.frm.fraAlarmSet;

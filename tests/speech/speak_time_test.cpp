@@ -120,15 +120,13 @@ TEST(TimeCommand, NoMatchingCaptionKeepsThePreviousType) {
   EXPECT_EQ(s.h.player.Take(), (Clips{"\\08h.wav", "\\oclock.wav"}));
 }
 
-TEST(TimeCommand, ButtonIsHiddenWhileSpeakingAndTheDeviceIsPrepared) {
+TEST(TimeCommand, ButtonIsHiddenWhileSpeaking) {
   SpeechFixture s("Ja");
   std::vector<bool> shown;
   s.h.player.onPlay = [&](const std::string&) { shown.push_back(s.h.frm.cmdNowTime.Visible()); };
   s.SayAt(8, 10);
   EXPECT_EQ(shown, (std::vector<bool>{false, false, false}));
   EXPECT_TRUE(s.h.frm.cmdNowTime.Visible());
-  EXPECT_FALSE(s.h.frm.mmctlWavFile.Wait());
-  EXPECT_TRUE(s.h.frm.mmctlWavFile.Notify());
 }
 
 TEST(TimeCommand, EveryClipIsOpenedPlayedStoppedAndClosed) {

@@ -23,7 +23,6 @@ void BirthdayGreeting(Zuno& z) {
 void Zuno::Load() {
   frm.twoPi = 6.283184f;
   BirthdayGreeting(*this);
-  frm.mmctlWavFile.SetNotify(true);
   frm.announceMinutes = -1;
   ShowDateCaption(*this);
   frm.alarmRings = 0;

@@ -19,10 +19,6 @@ class MediaDevice : public Placed {
 
   void AttachPlayer(ClipPlayer* p) { player_ = p; }
 
-  bool Notify() const { return notify_; }
-  void SetNotify(bool b) { notify_ = b; }
-  bool Wait() const { return wait_; }
-  void SetWait(bool b) { wait_ = b; }
   const std::string& FileName() const { return fileName_; }
   void SetFileName(const std::string& s) { fileName_ = s; }
   const std::string& LastCommand() const { return command_; }
@@ -38,7 +34,6 @@ class MediaDevice : public Placed {
 
  private:
   ClipPlayer* player_ = nullptr;
-  bool notify_ = false, wait_ = true;
   std::string fileName_, command_;
   int mode_ = kModeNotOpen;
   bool open_ = false;

@@ -15,10 +15,7 @@ void ConnectClipDiagnostics(Zuno& z) {
   d.ejectClick = [&z](int&) { ReplayClips(z); };
 }
 
-void TestClips(Zuno& z) {
-  z.frm.mmctlWavFile.SetNotify(true);
-  ReplayClips(z);
-}
+void TestClips(Zuno& z) { ReplayClips(z); }
 
 void ReplayClips(Zuno& z) {
   // Copies: playing must not see a path change under it.

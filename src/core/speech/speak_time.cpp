@@ -18,10 +18,7 @@ void Speak(Zuno& z, Button& button, const std::string& time) {
   ResolveRandom(z);
   button.SetVisible(false);
   z.platform.player.BeginUtterance();
-  f.mmctlWavFile.SetWait(false);
-  f.mmctlWavFile.SetNotify(true);
   PrepareClips(z, MakeTimeText(f, time));
-  f.mmctlWavFile.SetNotify(true);
   LookUpSpeechType(z);
   SpeakByType(z);
   f.curFolder = saved;
@@ -108,15 +105,11 @@ void SpeakByType(Zuno& z) { SpeechTypeOf(z.frm.curType).speak(z); }
 
 void PlayClip(Zuno& z, const std::string& path) {
   MediaDevice& d = z.frm.mmctlWavFile;
-  d.SetNotify(true);
   d.SetFileName(path);
   d.SetCommand("OPEN");
+  // Returns once the clip has been heard out: the player's blocking play
+  // is the wait for its end.
   d.SetCommand("PLAY");
-  // The wait for the clip's end. Our device's "PLAY" blocks until the clip
-  // has been heard out, so the mode no longer reads playing and this ends
-  // at once; it would wait only on a device whose "PLAY" returned early.
-  while (d.Mode() == kModePlaying) {
-  }
   d.SetCommand("STOP");
   d.SetCommand("CLOSE");
 }

@@ -22,8 +22,6 @@ std::string TestTime(Mode mode, int n) {
 
 void Prepare(Zuno& z, Mode mode, int n) {
   frmZUNO& f = z.frm;
-  f.mmctlWavFile.SetWait(false);
-  f.mmctlWavFile.SetNotify(true);
   f.speakText = MakeTimeText(f, TestTime(mode, n));
   CutDigits(f);
   if (mode == Mode::Minute) {
@@ -38,7 +36,6 @@ void Prepare(Zuno& z, Mode mode, int n) {
 void SpeakPrepared(Zuno& z, Mode mode) {
   frmZUNO& f = z.frm;
   SetTimeClips(f, mode == Mode::Hour);
-  f.mmctlWavFile.SetNotify(true);
   LookUpSpeechType(z);
   z.platform.player.BeginUtterance();
   SpeakByType(z);
