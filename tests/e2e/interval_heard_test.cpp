@@ -136,13 +136,32 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
     ::execve(argv[0], argv, envp.data());
     ::_exit(127);
   }
-  // To 08:15:14 or so: the announcement, and time for any repeat to show.
-  std::this_thread::sleep_for(24s);
+  // The clock's playback streams, seen by polling the server: the
+  // announcement's opens after 08:15:00 and closes when its output idles;
+  // a repeat within the minute would open another. Watched to 08:15:14 or
+  // so, and longer if a loaded machine starts or speaks late.
+  const auto started = std::chrono::steady_clock::now();
+  int streamsOpened = 0;
+  bool open = false, exited = false;
   int status = 0;
-  const bool exited = ::waitpid(pid, &status, WNOHANG) == pid;
+  while (true) {
+    std::this_thread::sleep_for(100ms);
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      break;
+    }
+    bool ok = true;
+    const bool now = !pulse->Pactl({"list", "short", "sink-inputs"}, &ok).empty();
+    if (ok && now && !open) ++streamsOpened;
+    if (ok) open = now;
+    const auto waited = std::chrono::steady_clock::now() - started;
+    if (waited > 90s) break;  // never heard: the checks below say so
+    if (waited > 24s && streamsOpened > 0 && !open) break;
+  }
   ::kill(pid, SIGKILL);
   if (!exited) ::waitpid(pid, nullptr, 0);
   ASSERT_FALSE(exited) << "zuno ended early:\n" << ReadFile(log);
+  EXPECT_EQ(streamsOpened, 1) << "playback streams the clock opened";
   const auto rec = pulse->StopRecording();
 
   std::vector<const std::vector<float>*> refs;
