@@ -15,7 +15,7 @@ namespace {
 
 // The core sees this stand-in folder, never the user's: its paths are
 // folder + "\" + clip, and a folder with a "\" in its name or one called
-// "Random" would change what it does. The clip names are what we keep.
+// kRandomCaption would change what it does. The clip names are what we keep.
 const std::string kStandIn = "V";
 
 class FixedClock : public Clock {

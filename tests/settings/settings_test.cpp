@@ -45,6 +45,29 @@ TEST(SettingsFile, WriterMakesThirtyFourPairsInOrderWithCrLf) {
   EXPECT_EQ(SplitLines(saved).size(), 68u);
 }
 
+// What each key holds while nothing was chosen: the file a clock started
+// without one saves.
+TEST(SettingsFile, AClockThatChoseNothingWritesEachKeysDefault) {
+  std::string expected = "*ClockType\r\nDigital\r\n*TimeInterval\r\nNothing\r\n";
+  const std::pair<const char*, const char*> named[] = {
+      {"Prog", "Programer"}, {"Japa", "Japanese"}, {"Engl", "English"}, {"Germ", "German"}, {"Kore", "Korean"},
+      {"Chin", "Chinese"},   {"Fren", "French"},   {"Span", "Spanish"}, {"Ital", "Italian"}};
+  for (auto [stem, folder] : named) expected += "*" + std::string(stem) + "oFF\r\n" + folder + "\r\n";
+  for (int i = 1; i <= 20; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "*Us%02doFF", i);
+    expected += std::string(key) + "\r\n\r\n";
+  }
+  expected += "*Language\r\nProgramer\r\n*AlrmoN\r\noFF\r\n*AlmTim\r\n\r\n";
+  Harness h;
+  h.Start();
+  ASSERT_TRUE(SaveSettings(h.z));
+  EXPECT_EQ(h.SavedSettings(), expected);
+  Harness again;
+  again.StartWith(expected);
+  EXPECT_EQ(SettingsText(again.z), expected);
+}
+
 TEST(SettingsFile, RoundTripIsByteForByteForManyStates) {
   struct State {
     const char *clock, *interval, *language, *alarmOn, *alarmTime;

@@ -20,10 +20,10 @@ TEST(ClipDiagnostics, TestReplaysAllThreeCurrentClipsWithoutRules) {
 
 TEST(ClipDiagnostics, AfterAMinuteTestTheSentinelIsHandedOnAndMakesNoSound) {
   SpeechFixture s("Ja");
-  s.h.player.unplayable = {"TEST"};
+  s.h.player.unplayable = {std::string(kNoHourClip)};
   s.SayMinuteWithSentinel(25);
   s.h.frm.cmdTest.click();
-  EXPECT_EQ(s.h.player.Take(), (Clips{"TEST", "V\\20.wav", "V\\05m.wav"}));
+  EXPECT_EQ(s.h.player.Take(), (Clips{std::string(kNoHourClip), "V\\20.wav", "V\\05m.wav"}));
 }
 
 TEST(ClipDiagnostics, ReportNamesTheClipTheDeviceHolds) {

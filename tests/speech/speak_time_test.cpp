@@ -152,7 +152,7 @@ TEST(TimeCommand, SpeaksEachClipToItsEndBeforeTheNext) {
 TEST(TimeCommand, TheHourIsSpokenAgainAfterATestLeftTheSentinel) {
   SpeechFixture s("Ja");
   s.SayMinuteWithSentinel(5);
-  EXPECT_EQ(s.h.frm.hourWav, "TEST");
+  EXPECT_EQ(s.h.frm.hourWav, kNoHourClip);
   EXPECT_EQ(s.SayAt(8, 5), (Clips{"08h", "05m"}));
 }
 

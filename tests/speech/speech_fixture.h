@@ -32,7 +32,7 @@ struct SpeechFixture {
     char t[16];
     std::snprintf(t, sizeof t, "00:%02d:00", minute);
     PrepareClips(h.z, MakeTimeText(h.frm, t));
-    h.frm.hourWav = "TEST";
+    h.frm.hourWav = std::string(kNoHourClip);
     LookUpSpeechType(h.z);
     SpeakByType(h.z);
     return Short(h.player.Take());

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "audio/clip_probe.h"
+#include "core/speech/speech_types.h"
 
 #include "voice/voice_commands.h"
 #include "voice/voice_error.h"
@@ -17,7 +18,8 @@ namespace {
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(Check, CompleteFolderPasses) {
-  for (const char* type : {"Ja", "En", "Th", "Da", "It", "Ge"}) {
+  for (const SpeechType& t : kSpeechTypes) {
+    const std::string type(t.code);
     TempDir dir;
     MakeUpFolder(dir.Path(), type);
     const CheckReport r = CheckFolder(dir.Path(), type);
@@ -26,14 +28,15 @@ TEST(Check, CompleteFolderPasses) {
     EXPECT_EQ(r.channels, 1);
     const ToolRun run = RunTool({"check", dir.Path().string(), "--type", type});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Has(run.out, "complete for type " + std::string(type))) << run.out;
+    EXPECT_TRUE(Has(run.out, "complete for type " + type)) << run.out;
   }
 }
 
 // Two clips taken away and one replaced by bytes that are no sound, picked
 // from the start, the middle and the end of each type's set.
 TEST(Check, NamesExactlyTheMissingAndTheBrokenClips) {
-  for (const char* type : {"Ja", "En", "Th", "Da", "It", "Ge"}) {
+  for (const SpeechType& t : kSpeechTypes) {
+    const std::string type(t.code);
     TempDir dir;
     MakeUpFolder(dir.Path(), type);
     const auto set = ClipSet(type);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/speech/speech_types.h"
 #include "voice/rule_clips.h"
 
 namespace zuno::voice {
@@ -10,6 +11,7 @@ namespace {
 TEST(RuleClips, ClipSetSizeOfEveryType) {
   const std::pair<const char*, size_t> sizes[] = {{"Ja", 27}, {"En", 37}, {"It", 24},
                                                   {"Ge", 33}, {"Da", 35}, {"Th", 41}};
+  ASSERT_EQ(std::size(sizes), kSpeechTypes.size()) << "a size for every type";
   for (auto [type, size] : sizes) EXPECT_EQ(ClipSet(type).size(), size) << type;
 }
 
@@ -34,8 +36,8 @@ TEST(RuleClips, ClipSetsHoldTheClipsOfTheirType) {
 }
 
 TEST(RuleClips, ClipNamesAreBareFileNames) {
-  for (const char* type : {"Ja", "En", "Th", "Da", "It", "Ge"})
-    for (const auto& clip : ClipSet(type)) {
+  for (const SpeechType& t : kSpeechTypes)
+    for (const std::string type(t.code); const auto& clip : ClipSet(type)) {
       EXPECT_EQ(clip.find_first_of("\\/"), std::string::npos) << type << " " << clip;
       EXPECT_EQ(clip.substr(clip.size() - 4), ".wav") << type << " " << clip;
     }

@@ -28,7 +28,7 @@ void Zuno::Load() {
   frm.alarmRings = 0;
   ResetLanguageMenu(*this);
   LoadSettings(*this);
-  ActivateRandom(*this, "Random");
+  ActivateRandom(*this, std::string(kRandomCaption));
   for (auto& box : lanSet.Combo1)
     for (const SpeechType& type : kSpeechTypes) box.AddItem(std::string(type.code));
   frm.window.SetHeight(2700);

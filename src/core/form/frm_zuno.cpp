@@ -1,6 +1,8 @@
 #include "core/form/frm_zuno.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zuno {
 namespace {
@@ -9,8 +11,8 @@ namespace {
 const char kMincho[] = "ＭＳ Ｐ明朝";
 const char kGothic[] = "ＭＳ Ｐゴシック";
 
-void Caption(MenuItem& m, const char* caption, std::vector<MenuItem*> items = {}) {
-  m.SetCaption(caption);
+void Caption(MenuItem& m, std::string_view caption, std::vector<MenuItem*> items = {}) {
+  m.SetCaption(std::string(caption));
   m.items = std::move(items);
 }
 
@@ -71,8 +73,7 @@ frmZUNO::frmZUNO() {
   BoxedLabel(lblTimeInterval, "Time Interval  1min", 960, 1320, 1335, 495, 0x000080, 0xFFFFFF);
 
   cmbTimeInt.Move(960, 1560, 1335, 300);
-  for (const char* s : {"Nothing", "1hour", "1min", "2min", "5min", "10min", "15min", "30min"})
-    cmbTimeInt.AddItem(s);
+  for (const IntervalDesign& i : kIntervals) cmbTimeInt.AddItem(std::string(i.caption));
   cmbTimeInt.SetText("Combo1");
 
   cmdNowTime.SetCaption("Time");
@@ -151,22 +152,16 @@ frmZUNO::frmZUNO() {
   }
   mnuSlot[0].SetChecked(true);
   Caption(mnuSeparation, "-");
-  Caption(mnuUser00, "Random");
+  Caption(mnuUser00, kRandomCaption);
   mnuLanguage.SetCaption("Language");
   for (auto& m : mnuSlot) mnuLanguage.items.push_back(&m);
   mnuLanguage.items.push_back(&mnuSeparation);
   mnuLanguage.items.push_back(&mnuUser00);
 
-  Caption(mnuNothing, "Nothing");
-  Caption(mnu0Min, "1hour");
-  Caption(mnu1Min, "1min");
-  Caption(mnu2Min, "2min");
-  Caption(mnu5Min, "5min");
-  Caption(mnu10Min, "10min");
-  Caption(mnu15Min, "15min");
-  Caption(mnu30Min, "30min");
+  const std::vector<Interval> intervals = Intervals();
+  for (std::size_t i = 0; i < intervals.size(); ++i) Caption(*intervals[i].item, kIntervals[i].caption);
   Caption(mnuTimeAnounce, "Time Announce Interval");
-  for (const Interval& i : Intervals()) mnuTimeAnounce.items.push_back(i.item);
+  for (const Interval& i : intervals) mnuTimeAnounce.items.push_back(i.item);
   Caption(mnuAlarmOn, "AlarmON");
   Caption(mnuAlarmTime, "Time");
   Caption(mnuAlamSet, "Alarm", {&mnuAlarmOn, &mnuAlarmTime});
@@ -232,8 +227,11 @@ std::vector<MenuItem*> frmZUNO::LanguageItems() {
 }
 
 std::vector<frmZUNO::Interval> frmZUNO::Intervals() {
-  return {{&mnuNothing, -1}, {&mnu0Min, 60},  {&mnu1Min, 1},   {&mnu2Min, 2},
-          {&mnu5Min, 5},     {&mnu10Min, 10}, {&mnu15Min, 15}, {&mnu30Min, 30}};
+  MenuItem* const items[] = {&mnuNothing, &mnu0Min, &mnu1Min, &mnu2Min, &mnu5Min, &mnu10Min, &mnu15Min, &mnu30Min};
+  static_assert(sizeof items / sizeof items[0] == kIntervals.size(), "one item for each interval, in its order");
+  std::vector<Interval> v;
+  for (std::size_t i = 0; i < kIntervals.size(); ++i) v.push_back({items[i], kIntervals[i].minutes});
+  return v;
 }
 
 }  // namespace zuno

@@ -9,6 +9,7 @@
 #include "core/form/common_dialog.h"
 #include "core/form/control_array.h"
 #include "core/form/controls.h"
+#include "core/form/interval_table.h"
 #include "core/form/slot_table.h"
 #include "core/form/media_device.h"
 
@@ -97,18 +98,21 @@ class frmZUNO : public Form {
   std::vector<Timer*> Timers() { return {&Timer1, &Timer2, &tmrAlarmInt, &tmrTest}; }
 
   // An item of the Time Announce Interval menu and the minutes between
-  // announcements it stands for; -1 for "Nothing".
+  // announcements it stands for (kNoAnnouncements for kNoInterval).
   struct Interval {
     MenuItem* item;
     std::int16_t minutes;
   };
-  // In menu order, "Nothing" first.
+  // In menu order, the order of kIntervals.
   std::vector<Interval> Intervals();
 
   MenuItem& SlotItem(int slot) { return mnuSlot.at(static_cast<size_t>(slot)); }
   const MenuItem& SlotItem(int slot) const { return mnuSlot.at(static_cast<size_t>(slot)); }
   // The 30 items of the Language menu that carry a language: slots, then Random.
   std::vector<MenuItem*> LanguageItems();
+  // One of them: a slot index, or kRandomItem.
+  MenuItem& LanguageItem(int item) { return item == kRandomItem ? mnuUser00 : SlotItem(item); }
+  const MenuItem& LanguageItem(int item) const { return item == kRandomItem ? mnuUser00 : SlotItem(item); }
 
   // State fields.
   std::string curFolder, curType;

@@ -84,7 +84,7 @@ void ApplyLanguageSetting(Zuno& z) {
     if (on) f.cmbLanguage.AddItem(d.txtLanFolder[i].Text());
     item.SetCaption(d.txtLanFolder[i].Text());
   }
-  f.cmbLanguage.AddItem("Random");
+  f.cmbLanguage.AddItem(std::string(kRandomCaption));
   f.cmbLanguage.SetText(f.curFolder);
   d.window.SetVisible(false);
 }

@@ -4,14 +4,14 @@
 namespace zuno {
 namespace {
 
-// Any text that is not exactly an interval's caption means "Nothing".
+// Any text that is not exactly an interval's caption means kNoInterval.
 void ChooseByText(Zuno& z) { ChooseInterval(z, z.frm.cmbTimeInt.Text()); }
 
 }  // namespace
 
 void ChooseInterval(Zuno& z, const std::string& caption) {
   for (const frmZUNO::Interval& i : z.frm.Intervals())
-    if (i.minutes != -1 && i.item->Caption() == caption) return IntervalCommand(z, *i.item);
+    if (i.minutes != kNoAnnouncements && i.item->Caption() == caption) return IntervalCommand(z, *i.item);
   IntervalCommand(z, z.frm.mnuNothing);
 }
 

@@ -24,7 +24,7 @@ void ConnectIntervals(Zuno& z);
 void ConnectAlarm(Zuno& z);
 
 void IntervalCommand(Zuno& z, MenuItem& item);
-// The interval whose caption this is exactly; "Nothing" for any other text.
+// The interval whose caption this is exactly; kNoInterval for any other text.
 void ChooseInterval(Zuno& z, const std::string& caption);
 void SecondTick(Zuno& z);  // Timer2
 

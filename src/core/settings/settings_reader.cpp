@@ -12,6 +12,7 @@
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
+#include "core/settings/settings_keys.h"
 #include "core/speech/speech_types.h"
 
 namespace zuno {
@@ -19,21 +20,19 @@ namespace {
 
 void ApplyLanguage(Zuno& z, const std::string& value) {
   frmZUNO& f = z.frm;
-  if (value == "User00") return SelectLanguage(z, f.mnuUser00);
-  for (int i = 0; i < kSlotCount; ++i)
-    if (kSlots[static_cast<size_t>(i)].slotName == value) return SelectLanguage(z, f.SlotItem(i));
-  SelectLanguage(z, f.SlotItem(0));
+  for (int item : kSlotNameOrder)
+    if (LanguageItemName(item) == value) return SelectLanguage(z, f.LanguageItem(item));
+  SelectLanguage(z, f.SlotItem(kDefaultLanguageSlot));
 }
 
-// The slot whose key head ("*" + stem + "oN"/"oF") this is, or -1.
+// The slot whose enabled or disabled key head this is, or -1.
 int SlotOfHead(const std::string& head, bool& enabled) {
-  if (head.size() != 7 || head[0] != '*') return -1;
-  const std::string switchPart = head.substr(5, 2);
-  if (switchPart != "oN" && switchPart != "oF") return -1;
   for (int i = 0; i < kSlotCount; ++i) {
-    if (head.compare(1, 4, kSlots[static_cast<size_t>(i)].stem) == 0) {
-      enabled = switchPart == "oN";
-      return i;
+    for (bool on : {true, false}) {
+      if (IsSlotHead(head, i, on)) {
+        enabled = on;
+        return i;
+      }
     }
   }
   return -1;
@@ -66,16 +65,16 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 void ApplySetting(Zuno& z, const std::string& head, const std::string& value, const std::string& tail) {
   frmZUNO& f = z.frm;
   bool enabled = false;
-  if (head == "*ClockT") {
-    if (value == "Digital") ShowDigital(z);
-    if (value == "Analog") ShowAnalog(z);
-  } else if (head == "*TimeIn") {
+  if (head == kClockTypeKey.Head()) {
+    if (value == kDigitalFace) ShowDigital(z);
+    if (value == kAnalogFace) ShowAnalog(z);
+  } else if (head == kTimeIntervalKey.Head()) {
     ChooseInterval(z, value);
-  } else if (head == "*Langua") {
+  } else if (head == kLanguageKey.Head()) {
     ApplyLanguage(z, value);
-  } else if (head == "*AlrmoN") {
-    if (value == "oN" || value == "on" || value == "On" || value == "ON") ToggleAlarm(z);
-  } else if (head == "*AlmTim") {
+  } else if (head == kAlarmOnKey.Head()) {
+    if (IsAlarmSwitchOn(value)) ToggleAlarm(z);
+  } else if (head == kAlarmTimeKey.Head()) {
     // An empty or unreadable time leaves the alarm time as it was.
     const std::string formatted = FormatHhMm(value);
     if (formatted.empty()) return;
@@ -98,12 +97,12 @@ void LoadSettingsText(Zuno& z, std::string_view bytes) {
   // part of it.
   std::size_t pos = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
   for (std::string_view line; NextLine(bytes, pos, line);) {
-    if (line.empty() || line[0] != '*') continue;
+    if (line.empty() || line[0] != kKeyMark) continue;
     std::string_view value;
     if (!NextLine(bytes, pos, value)) break;  // a key with no value line
     // A slot's speech type rides at the end of its key: the reason type
     // codes have kSpeechTypeCodeLength letters.
-    ApplySetting(z, std::string(line.substr(0, 7)), std::string(value), Right(line, kSpeechTypeCodeLength));
+    ApplySetting(z, std::string(KeyHead(line)), std::string(value), Right(line, kSpeechTypeCodeLength));
   }
 }
 

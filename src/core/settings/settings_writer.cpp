@@ -1,52 +1,50 @@
 #include <string>
+#include <string_view>
 
 #include "core/form/zuno.h"
 #include "core/form/app_title.h"
 #include "core/form/time_of_day.h"
 #include "core/settings/settings_file.h"
+#include "core/settings/settings_keys.h"
 #include "core/settings/user_file.h"
 
 namespace zuno {
 namespace {
 
-void Pair(std::string& out, const std::string& key, const std::string& value) {
-  out += key + "\r\n" + value + "\r\n";
-}
-
 std::string IntervalName(frmZUNO& f) {
+  // The check mark of kNoInterval's item is not read: no other mark means it.
   for (const frmZUNO::Interval& i : f.Intervals())
-    if (i.minutes != -1 && i.item->Checked()) return i.item->Caption();
-  return "Nothing";
+    if (i.minutes != kNoAnnouncements && i.item->Checked()) return i.item->Caption();
+  return std::string(kTimeIntervalKey.fallback);
 }
 
-std::string LanguageName(frmZUNO& f) {
-  // Own order: the named slots, Random, then the user slots.
-  for (int i = 0; i < 9; ++i)
-    if (f.SlotItem(i).Caption() == f.curFolder) return std::string(kSlots[static_cast<size_t>(i)].slotName);
-  if (f.mnuUser00.Caption() == f.curFolder) return "User00";
-  for (int i = 9; i < kSlotCount; ++i)
-    if (f.SlotItem(i).Caption() == f.curFolder) return std::string(kSlots[static_cast<size_t>(i)].slotName);
-  return "Programer";
+std::string_view LanguageName(const frmZUNO& f) {
+  for (int item : kSlotNameOrder)
+    if (f.LanguageItem(item).Caption() == f.curFolder) return LanguageItemName(item);
+  return kLanguageKey.fallback;
+}
+
+std::string_view FaceName(const frmZUNO& f) {
+  if (f.lblTime.Visible()) return kDigitalFace;
+  return f.Picture1.Visible() ? kAnalogFace : kClockTypeKey.fallback;  // neither shows
 }
 
 }  // namespace
 
 std::string SettingsText(Zuno& z) {
   frmZUNO& f = z.frm;
-  std::string out;
-  Pair(out, "*ClockType", f.lblTime.Visible() ? "Digital" : (f.Picture1.Visible() ? "Analog" : "Digital"));
-  Pair(out, "*TimeInterval", IntervalName(f));
+  std::string out = SettingsPair(kClockTypeKey.name, FaceName(f));
+  out += SettingsPair(kTimeIntervalKey.name, IntervalName(f));
   for (int i = 0; i < kSlotCount; ++i) {
-    const std::string stem(kSlots[static_cast<size_t>(i)].stem);
     const MenuItem& item = f.SlotItem(i);
     if (item.Enabled())
-      Pair(out, "*" + stem + "oN" + z.lanSet.Combo1[i].Text(), item.Caption());
+      out += SettingsPair(EnabledSlotKey(i, z.lanSet.Combo1[i].Text()), item.Caption());
     else
-      Pair(out, "*" + stem + "oFF", z.lanSet.txtLanFolder[i].Text());
+      out += SettingsPair(DisabledSlotKey(i), z.lanSet.txtLanFolder[i].Text());
   }
-  Pair(out, "*Language", LanguageName(f));
-  Pair(out, "*AlrmoN", f.mnuAlarmOn.Checked() ? "oN" : "oFF");
-  Pair(out, "*AlmTim", FormatHhMm(f.alarmTime));
+  out += SettingsPair(kLanguageKey.name, LanguageName(f));
+  out += SettingsPair(kAlarmOnKey.name, f.mnuAlarmOn.Checked() ? kAlarmSwitchOn : kAlarmSwitchOff);
+  out += SettingsPair(kAlarmTimeKey.name, FormatHhMm(f.alarmTime));
   return out;
 }
 

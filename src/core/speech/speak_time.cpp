@@ -47,7 +47,7 @@ void AlarmTimeCommand(Zuno& z) {
 
 void ResolveRandom(Zuno& z) {
   frmZUNO& f = z.frm;
-  if (f.curFolder != "Random") return;
+  if (f.curFolder != kRandomCaption) return;
   const int n = f.cmbLanguage.ListCount();
   if (n == 0) return;
   const double r = z.platform.random.Next();
