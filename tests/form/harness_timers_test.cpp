@@ -62,6 +62,24 @@ TEST_F(TimersTest, TicksMissedWhileOffAreNotMadeUp) {
   EXPECT_EQ(aTimes, (std::vector<std::int64_t>{1000, 7500}));
 }
 
+// A 1 ms timer whose handler takes 5 ms is due again each time it returns;
+// it still takes turns with the other timer instead of shutting it out.
+TEST_F(TimersTest, ASlowOneMsTimerTakesTurnsWithTheOthers) {
+  std::string order;
+  f.a.SetInterval(1);
+  f.a.tick = [&] {
+    order += 'a';
+    clock.Advance(5);
+    if (timers.Ticks(f.a) == 4) f.a.SetEnabled(false);
+  };
+  f.b.SetInterval(1);
+  f.b.SetEnabled(true);
+  f.b.tick = [&] { order += 'b'; };
+  timers.Start();
+  timers.RunFor(19);
+  EXPECT_EQ(order, "abababab");
+}
+
 TEST_F(TimersTest, PhasedTimerTicksJustAfterTheSecondTurns) {
   f.a.SetSecondPhaseMs(5);
   clock.Advance(300);  // start in the middle of a second

@@ -1,4 +1,5 @@
 // The model's timers on real QTimers, in real (short) time.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
@@ -109,6 +110,29 @@ TEST(QtTimers, PhasedTicksAndOneCatchUp) {
   EXPECT_GE(pastSecond(at[2]), phase);
   EXPECT_LT(pastSecond(at[2]), phase + 60);
   EXPECT_LT(at[2] - at[1], 1000);
+}
+
+// A 1 ms timer whose handler takes 5 ms is due again each time it returns:
+// the event loop still runs between its ticks (events posted by the first
+// are handled before the second or third), not once it is switched off.
+TEST(QtTimers, ASlowOneMsTimerLetsTheEventLoopRun) {
+  TimerForm f;
+  f.a.SetInterval(1);
+  f.a.SetEnabled(true);
+  QtTimers timers(f, {&f.a});
+  long ticksWhenPostedRan = -1;
+  f.a.tick = [&] {
+    if (timers.Ticks(f.a) == 1)
+      QMetaObject::invokeMethod(qApp, [&] { ticksWhenPostedRan = timers.Ticks(f.a); }, Qt::QueuedConnection);
+    QThread::msleep(5);
+    if (timers.Ticks(f.a) == 20) f.a.SetEnabled(false);
+  };
+  timers.Start();
+  QElapsedTimer clock;
+  clock.start();
+  while ((ticksWhenPostedRan < 0 || f.a.Enabled()) && clock.elapsed() < 5000) QTest::qWait(10);
+  EXPECT_GE(ticksWhenPostedRan, 1);
+  EXPECT_LE(ticksWhenPostedRan, 3);
 }
 
 // Timers phased to the same instant tick together, in the order given: the

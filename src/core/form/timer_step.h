@@ -1,9 +1,10 @@
 #pragma once
-// When a window timer ticks next. The Qt driver and the harness's virtual
-// timers both ask this, so the program and its tests keep the same rules:
-// one handler at a time, one overdue tick after a handler that blocked, no
-// ticks made up for a span the timer was off, and second-phased timers that
-// follow the wall clock through jumps without waiting them out.
+// When a window timer ticks next. The timer loop (timer_loop.h), which the
+// Qt driver and the harness's virtual timers both run, asks this, so the
+// program and its tests keep the same rules: one handler at a time, one
+// overdue tick after a handler that blocked, no ticks made up for a span the
+// timer was off, and second-phased timers that follow the wall clock through
+// jumps without waiting them out.
 
 #include <cstdint>
 
