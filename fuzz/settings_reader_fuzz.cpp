@@ -25,7 +25,7 @@ std::string Load(const std::string& bytes) {
   zuno::Zuno z(zuno::Platform{clock, player, boxes, dialog, random});
   zuno::ResetLanguageMenu(z);
   zuno::LoadSettingsText(z, bytes);
-  zuno::ActivateRandom(z, "Random");
+  zuno::ActivateRandom(z, std::string(zuno::kRandomCaption));
   return zuno::SettingsText(z);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/settings/settings_keys.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
 
@@ -46,8 +47,10 @@ bool WriteJaVoice(const std::string& dir, int rate, int ms, JaVoice* voice, std:
 }
 
 std::string JaSettings(const std::string& folder, const std::string& interval) {
-  std::string s = "*Us01oNJa\r\n" + folder + "\r\n*Language\r\nUser01\r\n";
-  if (!interval.empty()) s += "*TimeInterval\r\n" + interval + "\r\n";
+  constexpr int kUser01 = kNamedSlotCount;
+  std::string s = SettingsPair(EnabledSlotKey(kUser01, "Ja"), folder) +
+                  SettingsPair(kLanguageKey.name, LanguageItemName(kUser01));
+  if (!interval.empty()) s += SettingsPair(kTimeIntervalKey.name, interval);
   return s;
 }
 

@@ -23,7 +23,7 @@ void BirthdayGreeting(Zuno& z) {
 void Zuno::Load() {
   frm.twoPi = 6.283184f;
   BirthdayGreeting(*this);
-  frm.announceMinutes = -1;
+  frm.announceMinutes = kNoAnnouncements;
   ShowDateCaption(*this);
   frm.alarmRings = 0;
   ResetLanguageMenu(*this);

@@ -141,7 +141,7 @@ void SecondTick(Zuno& z) {
   const std::int64_t previousTickMs = f.lastTickRun == f.Timer2.Runs() ? f.lastTickMs : kNone;
   f.lastTickMs = tickMs;
   f.lastTickRun = f.Timer2.Runs();
-  if (now.second <= 1 && f.announceMinutes != -1 && f.announceMinutes != 0 &&
+  if (now.second <= 1 && f.announceMinutes != kNoAnnouncements && f.announceMinutes != 0 &&
       now.minute % f.announceMinutes == 0 && MinuteOf(UtcMs(now)) != f.announcedMinute) {
     f.announcedMinute = MinuteOf(UtcMs(now));
     TimeCommand(z);
