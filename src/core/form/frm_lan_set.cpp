@@ -2,10 +2,9 @@
 
 #include <string>
 
+#include "core/form/design_fonts.h"
+
 namespace zuno {
-namespace {
-const char kGothic[] = "ＭＳ Ｐゴシック";
-}
 
 frmLanSet::frmLanSet() {
   window.SetCaption("Language Setting");

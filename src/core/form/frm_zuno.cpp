@@ -4,12 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/form/design_fonts.h"
+
 namespace zuno {
 namespace {
-
-// The two Japanese faces of the design: a Mincho (serif) and a Gothic face.
-const char kMincho[] = "ＭＳ Ｐ明朝";
-const char kGothic[] = "ＭＳ Ｐゴシック";
 
 void Caption(MenuItem& m, std::string_view caption, std::vector<MenuItem*> items = {}) {
   m.SetCaption(std::string(caption));

@@ -50,7 +50,6 @@ class frmZUNO : public Form {
   Button cmdOpen{*this, "cmdOpen"};
   MediaDevice mmctlWavFile{*this, "mmctlWavFile"};
   CommonDialog cmndlgWavFile{*this, "cmndlgWavFile"};
-  CommonDialog cmdlgSaveSetting{*this, "cmdlgSaveSetting"};
   Timer Timer1{*this, "Timer1"};
   Timer Timer2{*this, "Timer2"};
   Timer tmrAlarmInt{*this, "tmrAlarmInt"};
