@@ -2,7 +2,7 @@
 // next begins? Plays three-clip utterances through a player on a private
 // PulseAudio server, records the null sink's monitor, finds every clip in
 // the recording by cross-correlation and reports, per clip boundary,
-// gap = start of clip k+1 - end of clip k. Run for StreamClipPlayer on a PulseOutput
+// gap = start of clip k+1 - end of clip k. Run for StreamClipPlayer on the PulseAudio output
 // and for a stream-per-clip player, for comparison.
 //
 //   clip_gap [utterances]      (default 20)
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
@@ -42,7 +42,7 @@ struct Result {
   int incomplete = 0;  // found, but not heard whole
 };
 
-// Alternating pauses: short ones keep PulseOutput's stream open
+// Alternating pauses: short ones keep the output's stream open
 // between utterances, long ones let it close, so both starts are measured.
 std::chrono::milliseconds PauseAfter(int utterance) {
   return std::chrono::milliseconds(utterance % 2 == 0 ? 300 : 1200);
@@ -119,7 +119,7 @@ int Main(int argc, char** argv) {
 
   Result ours, per_clip;
   if (!Measure(*pulse, clips, utterances,
-               [] { return std::make_unique<StreamClipPlayer>(std::make_unique<PulseOutput>()); },
+               [] { return std::make_unique<StreamClipPlayer>(NewAudioOutput()); },
                &ours) ||
       !Measure(*pulse, clips, utterances, [] { return std::make_unique<StreamPerClipPlayer>(); },
                &per_clip))

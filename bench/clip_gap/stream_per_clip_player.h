@@ -8,7 +8,7 @@ namespace zuno::bench {
 
 // The straightforward player the benchmark compares against: a fresh
 // pa_simple stream for every clip, drained and closed before Play returns.
-// Same buffer size as PulseOutput, so only the stream handling differs.
+// Same buffer size as the clock's output, so only the stream handling differs.
 class StreamPerClipPlayer : public ClipPlayer {
  public:
   bool Open(const std::string& path) override;

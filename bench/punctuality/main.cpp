@@ -1,6 +1,6 @@
 // punctuality: how soon after hh:mm:00 does an automatic announcement begin?
 // Runs the program's own stack (Qt event loop, real clock, QtTimers, the
-// core with interval 1min, StreamClipPlayer, PulseOutput) on a private PulseAudio
+// core with interval 1min, StreamClipPlayer, the PulseAudio output) on a private PulseAudio
 // null sink and measures, for every minute:
 //   in-process  the first ClipPlayer::Open of the announcement,
 //   at output   its first sample as the sink plays it (recorded monitor,
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "audio/stream_clip_player.h"
 #include "core/form/zuno.h"
 #include "core/platform/std_random.h"
@@ -166,7 +166,7 @@ int Run(int argc, char** argv) {
     return 1;
   }
 
-  StreamClipPlayer realPlayer(std::make_unique<PulseOutput>());
+  StreamClipPlayer realPlayer(NewAudioOutput());
   RecordingPlayer player(realPlayer);
   ui::QtClock clock;
   AnsweringBoxes boxes;

@@ -1,6 +1,6 @@
 // underruns: does every clip sound whole, and join the next without a gap,
 // while every core is busy? Starts one CPU hog process per core, plays
-// three-clip utterances through StreamClipPlayer and PulseOutput on a
+// three-clip utterances through StreamClipPlayer and the PulseAudio output on a
 // private PulseAudio null sink, records the monitor and finds each clip by cross-correlation.
 // A clip with silence inside it (an underrun) or missing its end (cut) is
 // not heard complete; a join with more than 2 ms of silence is an underrun
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
@@ -88,7 +88,7 @@ int Main(int argc, char** argv) {
   {
     Hogs load(cores);
     hogs = load.size();
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     for (int u = 0; u < utterances; ++u) {
       for (const auto& p : paths) {
         player.Open(p);

@@ -1,6 +1,6 @@
 // utterance_cpu: what one spoken utterance costs the clock's own process.
 // Plays n utterances of three tone clips (as the clock speaks "it is ten
-// past nine") through one StreamClipPlayer on a PulseOutput, on a private server,
+// past nine") through one StreamClipPlayer on the PulseAudio output, on a private server,
 // and reads getrusage(RUSAGE_SELF) before the first clip and after the
 // stream's idle close, so the work of both the playing thread and
 // PulseAudio's own thread is counted. The server is a child process and
@@ -21,7 +21,7 @@
 
 #include <sndfile.h>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
@@ -82,7 +82,7 @@ int Main(int argc, char** argv) {
   // drain's answer, all of which run on PulseAudio's thread.
   constexpr auto kSettle = std::chrono::milliseconds(1500);
   std::vector<Sample> samples;
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  StreamClipPlayer player(NewAudioOutput());
   // One utterance untimed: the first connects to the server, which the
   // clock does once in its life.
   for (int u = -1; u < utterances; ++u) {

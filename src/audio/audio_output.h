@@ -20,6 +20,9 @@ namespace zuno {
 // - Nothing queued is ever flushed: a stop only ends the waiting.
 // - Destruction lets queued audio play out (bounded), then disconnects.
 //
+// ServerOutput keeps these for every sound server alike; a binding to one
+// (a SoundServer) makes only that server's calls.
+//
 // Prepare/WaitWritable/Write/FinishClip are called by the playing thread;
 // Interrupt may be called from any thread.
 class AudioOutput {

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <pulse/sample.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <vector>
+
+#include "audio/playable_format.h"
 
 namespace zuno {
 namespace {
@@ -45,13 +45,6 @@ bool DataCutShort(SNDFILE* file, unsigned long long& declared, unsigned long lon
   return false;
 }
 
-bool ServerTakes(int rate, int channels) {
-  if (rate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX)) return false;
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate),
-                            static_cast<std::uint8_t>(channels)};
-  return pa_sample_spec_valid(&spec) != 0;
-}
-
 std::string Problem(int fd, SNDFILE*& file, ClipInfo& info) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::string("cannot be read: ") + std::strerror(errno);
@@ -68,7 +61,7 @@ std::string Problem(int fd, SNDFILE*& file, ClipInfo& info) {
     return "data cut short: the header promises " + std::to_string(declared) + " bytes of sound, the file holds " +
            std::to_string(present);
   if (sf.frames <= 0) return "holds no sound (0 frames)";
-  if (!ServerTakes(sf.samplerate, sf.channels))
+  if (!PlayableFormat(sf.samplerate, sf.channels))
     return "a format no sound server plays (" + std::to_string(sf.samplerate) + " Hz, " +
            std::to_string(sf.channels) + " channels)";
   info = {sf.frames, sf.samplerate, sf.channels, sf.format};

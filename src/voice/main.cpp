@@ -1,12 +1,12 @@
 #include <iostream>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "voice/say_player.h"
 #include "voice/voice_cli.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   return zuno::voice::RunVoiceTool(args, std::cout, std::cerr, [] {
-    return std::make_unique<zuno::voice::SayPlayer>(std::make_unique<zuno::PulseOutput>());
+    return std::make_unique<zuno::voice::SayPlayer>(zuno::NewAudioOutput());
   });
 }

@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
+#include "audio/audio_output_factory.h"
 #include "audio/clip_decoder.h"
 #include "audio/clip_path.h"
-#include "audio/pulse_output.h"
 #include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
@@ -200,7 +200,7 @@ TEST_P(BadClipTest, DecoderOpensOnlyCompleteSoundFiles) {
 TEST_P(BadClipTest, PlayerOpensOnlyCompleteSoundFilesAndPlayReturns) {
   ::testing::internal::CaptureStderr();
   {
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     bool opened = false;
     const auto took = Timed([&] { opened = player.Open(path_); });
     EXPECT_EQ(opened, GetParam().opens);
@@ -228,7 +228,7 @@ TEST(ClipPathOpenTest, RelativeBackslashPathOpensFromCurrentDirectory) {
   const auto old = fs::current_path();
   fs::current_path(dir.path());
   ::setenv("PULSE_SERVER", "unix:/nonexistent/zuno-test/native", 1);
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  StreamClipPlayer player(NewAudioOutput());
   const bool opened = player.Open("Japanese\\08h.wav");
   const bool other = player.Open("Japanese\\09h.wav");
   fs::current_path(old);

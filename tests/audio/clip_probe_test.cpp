@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +27,33 @@ namespace fs = std::filesystem;
 std::string Good(const std::string& path, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, int rate = 16000,
                  int channels = 1) {
   testkit::WriteClip(path, format, rate, channels, testkit::Tones(rate / 2, channels, rate));
+  return path;
+}
+
+void Put32(std::ofstream& f, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+// A 16-bit mono WAV at 16 kHz holding `frames` frames whose RIFF and data
+// lengths are `declared` bytes: 0xFFFFFFFF is what a recorder that streams
+// (and cannot seek back to fill them in) leaves there.
+std::string WavDeclaring(const std::string& path, std::uint32_t declared, int frames) {
+  std::ofstream f(path, std::ios::binary);
+  f.write("RIFF", 4);
+  Put32(f, declared);
+  f.write("WAVEfmt ", 8);
+  Put32(f, 16);
+  Put32(f, 1 | (1u << 16));  // PCM, one channel
+  Put32(f, 16000);
+  Put32(f, 32000);
+  Put32(f, 2 | (16u << 16));  // block align 2, 16 bits
+  f.write("data", 4);
+  Put32(f, declared);
+  for (int i = 0; i < frames; ++i) {
+    const auto sample = static_cast<std::int16_t>((i % 40) * 800 - 16000);
+    f.put(static_cast<char>(sample & 0xff));
+    f.put(static_cast<char>((sample >> 8) & 0xff));
+  }
   return path;
 }
 
@@ -85,6 +113,12 @@ const ProbeCase kCases[] = {
        return p;
      },
      "data cut short"},
+    // Its true length is what the file holds: nothing was cut.
+    {"wav_streaming_length", [](const auto& d) { return WavDeclaring(d / "x.wav", 0xFFFFFFFFu, 8000); }, ""},
+    // One short of that is a real promise, and the file breaks it.
+    {"wav_length_short_of_streaming",
+     [](const auto& d) { return WavDeclaring(d / "x.wav", 0xFFFFFFFEu, 8000); },
+     "data cut short: the header promises 4294967294 bytes of sound, the file holds 16000"},
     {"no_frames",
      [](const auto& d) {
        testkit::WriteClip(d / "x.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
@@ -120,6 +154,14 @@ TEST_P(ClipProbeTest, ReasonAndDecoderAgree) {
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipProbeTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A streamed recording is played in full: all it holds, no more.
+TEST(ClipProbe, AStreamedWavPlaysAllItHolds) {
+  testkit::TempDir dir;
+  const std::string path = WavDeclaring(dir / "x.wav", 0xFFFFFFFFu, 8000);
+  EXPECT_EQ(ProbeClip(path).info.frames, 8000);
+  EXPECT_EQ(testkit::DecodeAll(path).size(), 8000u);
+}
 
 // The probe reads the header only: it leaves no descriptor behind.
 TEST(ClipProbe, LeavesNothingOpen) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
@@ -124,7 +124,7 @@ TEST_P(NoServerTest, SpeakingGoesOnAtOnceAndSilently) {
                                  testkit::Tones(16000, 1, 16000)));
   ::testing::internal::CaptureStderr();
   {
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     EXPECT_EQ(player.SoundProblem(), "") << "nothing has been tried";
     for (int i = 0; i < 4; ++i) {
       const auto t0 = Clock::now();

@@ -1,10 +1,12 @@
-// StreamClipPlayer on a PulseOutput against a real, private PulseAudio
-// server: what reaches the null sink's monitor is recorded and each clip is located in it, so
-// order, completeness and the joins between clips are measured, not assumed.
+// StreamClipPlayer on the output NewAudioOutput makes, against a real,
+// private PulseAudio server: what reaches the null sink's monitor is
+// recorded and each clip is located in it, so order, completeness and the
+// joins between clips are measured, not assumed.
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -12,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
@@ -38,6 +40,19 @@ struct Clip {
 };
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The steady clock, which a test moves on past a back-off rather than
+// sleeping through it; the waits on the server stay real.
+class SkippingClock {
+ public:
+  ServerOutput::Now Now() {
+    return [this] { return ServerOutput::SteadyNow() + ServerOutput::Duration(skipped_.load()); };
+  }
+  void Skip(milliseconds d) { skipped_ += std::chrono::duration_cast<ServerOutput::Duration>(d).count(); }
+
+ private:
+  std::atomic<ServerOutput::Duration::rep> skipped_{0};
+};
 
 class PulsePlayerTest : public ::testing::Test {
  protected:
@@ -104,7 +119,7 @@ TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
              c = MakeClip("c.wav", 3, 600);
   std::vector<Clock::duration> took;
   {
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     for (const Clip* clip : {&a, &b, &c}) took.push_back(Say(player, *clip));
     std::this_thread::sleep_for(milliseconds(200));
   }
@@ -140,11 +155,12 @@ TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
     explicit Paused(testkit::PulseFixture& p) : pulse(p) { pulse.PauseServer(true); }
     ~Paused() { pulse.PauseServer(false); }
   };
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  SkippingClock clock;
+  StreamClipPlayer player(NewAudioOutput(clock.Now()));
   Say(player, a);
   std::this_thread::sleep_for(milliseconds(100));
   for (bool streamOpen : {true, false}) {
-    if (!streamOpen) std::this_thread::sleep_for(milliseconds(2500));  // idle close, backoff over
+    if (!streamOpen) clock.Skip(milliseconds(2500));  // the back-off is over; the stream went with it
     Paused paused(*pulse_);
     for (int utterance = 0; utterance < 2; ++utterance) {
       const auto t0 = Clock::now();
@@ -153,7 +169,7 @@ TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
           << (streamOpen ? "stream open" : "stream closed") << ", utterance " << utterance;
     }
   }
-  std::this_thread::sleep_for(milliseconds(4500));  // past the doubled backoff
+  clock.Skip(milliseconds(4500));  // past the doubled back-off
   EXPECT_GT(Ms(Say(player, a)), a.ms - 320) << "heard again";
 }
 
@@ -163,7 +179,8 @@ TEST_F(PulsePlayerTest, AStoppedServerCostsOneShortWaitPerUtterance) {
 TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
   const Clip a = MakeClip("a.wav", 15, 300), b = MakeClip("b.wav", 16, 400),
              c = MakeClip("c.wav", 17, 300);
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  SkippingClock clock;
+  StreamClipPlayer player(NewAudioOutput(clock.Now()));
   player.BeginUtterance();
   Say(player, a);  // connected, its stream still open when the server dies
   std::this_thread::sleep_for(milliseconds(100));
@@ -172,7 +189,7 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
   // Two utterances with no server, as a ringing alarm or a user would try:
   // the back-off after them is 4 s.
   for (int utterance = 0; utterance < 2; ++utterance) {
-    if (utterance > 0) std::this_thread::sleep_for(milliseconds(2200));
+    if (utterance > 0) clock.Skip(milliseconds(2200));
     player.BeginUtterance();
     const auto t0 = Clock::now();
     Say(player, b);
@@ -186,7 +203,11 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
   std::string error;
   ASSERT_TRUE(pulse_->RestartServer(&error)) << error;
   ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
-  std::this_thread::sleep_for(milliseconds(1000));
+  // A server just started may turn the first connections away for a few
+  // ms on a busy machine: poll until it takes one (well within the 4 s).
+  const auto restarted = Clock::now();
+  while (!NewAudioOutput()->ServerProblem().empty() && Clock::now() - restarted < std::chrono::seconds(5))
+    std::this_thread::sleep_for(milliseconds(20));
   player.BeginUtterance();
   const double took = Ms(Say(player, b));
   EXPECT_EQ(player.SoundProblem(), "") << "heard again";
@@ -197,6 +218,36 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
   ASSERT_EQ(found.size(), 2u) << Describe(found) << "(the first clip's Play took " << took << " ms)";
   for (const auto& m : found) EXPECT_TRUE(m.complete()) << Describe(found);
   EXPECT_LT(testkit::GapMs(found[0], found[1], pulse_->rate()), kMaxJoinGapMs);
+}
+
+// The back-off whole, on the steady clock: a server that did not answer is
+// left alone for 2 s, then asked again by the next clip with no new
+// utterance, and heard.
+TEST_F(PulsePlayerTest, AfterAFailureTheServerIsAskedAgainTwoSecondsLater) {
+  const Clip a = MakeClip("a.wav", 18, 300);
+  StreamClipPlayer player(NewAudioOutput());
+  pulse_->PauseServer(true);
+  Say(player, a);  // no answer within 200 ms
+  const auto failed = Clock::now();
+  pulse_->PauseServer(false);
+  ASSERT_NE(player.SoundProblem(), "");
+  // Each clip within the back-off returns at once, asking nothing.
+  Clock::time_point askedAt{};
+  double took = 0;
+  while (Clock::now() - failed < std::chrono::seconds(10)) {
+    const auto t = Clock::now();
+    took = Ms(Say(player, a));
+    if (player.SoundProblem().empty()) {
+      askedAt = t;
+      break;
+    }
+    EXPECT_LT(took, 50) << "a clip within the back-off waited";
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_NE(askedAt, Clock::time_point{}) << "never heard again: " << player.SoundProblem();
+  EXPECT_GT(Ms(askedAt - failed), 1900);
+  EXPECT_LT(Ms(askedAt - failed), 3500) << "the first back-off is 2 s";
+  EXPECT_GT(took, a.ms - 320) << "heard whole";
 }
 
 // Made ready ahead (the window is up, no clip asked for yet), the output is
@@ -211,7 +262,7 @@ TEST_F(PulsePlayerTest, GettingReadyConnectsAheadAndAFailureThereIsNotHeldAgains
     return out;
   };
   {
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     ASSERT_EQ(clients().find("\"ZUNO\""), std::string::npos);
     player.GetReady();
     EXPECT_NE(clients().find("application.name = \"ZUNO\""), std::string::npos) << clients();
@@ -225,7 +276,7 @@ TEST_F(PulsePlayerTest, GettingReadyConnectsAheadAndAFailureThereIsNotHeldAgains
   EXPECT_TRUE(found[0].complete()) << Describe(found);
 
   pulse_->KillServer();
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  StreamClipPlayer player(NewAudioOutput());
   player.GetReady();  // no server: fails at once
   EXPECT_EQ(player.SoundProblem(), "") << "no clip has failed";
   std::string error;
@@ -245,7 +296,7 @@ TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
   const std::string path = dir_ / "long.wav";
   ASSERT_TRUE(testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1,
                                  testkit::Tones(40 * kRate, 1, kRate)));
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  StreamClipPlayer player(NewAudioOutput());
   ASSERT_TRUE(player.Open(path));
   const auto t0 = Clock::now();
   player.Play();
@@ -258,7 +309,7 @@ TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
 TEST_F(PulsePlayerTest, OneStreamServesConsecutiveClipsAndIsClosedWhenIdle) {
   const Clip a = MakeClip("a.wav", 4, 300), b = MakeClip("b.wav", 5, 300),
              c = MakeClip("c.wav", 6, 300);
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  StreamClipPlayer player(NewAudioOutput());
   Say(player, a);
   const std::string after_a = SinkInputs();
   Say(player, b);
@@ -283,7 +334,7 @@ TEST_F(PulsePlayerTest, FormatChangeReopensWithoutCuttingEitherClip) {
   const Clip a = MakeClip("a.wav", 7, 300), s = MakeClip("s.wav", 8, 300, 2),
              c = MakeClip("c.wav", 9, 300);
   {
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     for (const Clip* clip : {&a, &s, &c}) Say(player, *clip);
     std::this_thread::sleep_for(milliseconds(200));
   }
@@ -300,7 +351,7 @@ TEST_F(PulsePlayerTest, FormatChangeReopensWithoutCuttingEitherClip) {
 TEST_F(PulsePlayerTest, DestroyingThePlayerLetsTheLastClipPlayOut) {
   const Clip a = MakeClip("a.wav", 10, 400);
   {
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     Say(player, a);
   }  // at once: the destructor must drain, not cut the tail
   std::this_thread::sleep_for(milliseconds(200));
@@ -312,7 +363,7 @@ TEST_F(PulsePlayerTest, DestroyingThePlayerLetsTheLastClipPlayOut) {
 
 TEST_F(PulsePlayerTest, StopFromAnotherThreadEndsPlaySoonAndTheNextClipStillPlays) {
   const Clip longer = MakeClip("long.wav", 11, 3000), next = MakeClip("next.wav", 12, 300);
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  StreamClipPlayer player(NewAudioOutput());
   ASSERT_TRUE(player.Open(longer.path));
   std::thread stopper([&] {
     std::this_thread::sleep_for(milliseconds(300));
@@ -344,7 +395,7 @@ TEST_F(PulsePlayerTest, ServerDyingMidClipEndsPlayAndLaterClipsReturnAtOnce) {
   const Clip longer = MakeClip("long.wav", 13, 3000), next = MakeClip("next.wav", 14, 1000);
   ::testing::internal::CaptureStderr();
   {
-    StreamClipPlayer player(std::make_unique<PulseOutput>());
+    StreamClipPlayer player(NewAudioOutput());
     ASSERT_TRUE(player.Open(longer.path));
     std::thread killer([&] {
       std::this_thread::sleep_for(milliseconds(300));

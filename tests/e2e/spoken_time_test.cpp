@@ -1,5 +1,5 @@
 // The Time button, end to end: the Qt view over the real core, the real
-// StreamClipPlayer on a PulseOutput and a private PulseAudio null sink.
+// StreamClipPlayer on the PulseAudio output and a private PulseAudio null sink.
 // What the sink played is recorded and the voice folder's clips are located in it, so the test
 // hears what a user would: which clips, in which order, each one whole.
 
@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio/pulse_output.h"
+#include "audio/audio_output_factory.h"
 #include "audio/stream_clip_player.h"
 #include "clip_locator.h"
 #include "core/form/zuno.h"
@@ -82,7 +82,7 @@ TEST_P(SpokenTimeTest, TimeButtonSpeaksTheClipsOfTheTimeInOrder) {
   const Spoken& want = GetParam();
   test::VirtualClock clock;
   clock.Set(2026, 3, 10, want.hour, want.minute, 0);
-  StreamClipPlayer player(std::make_unique<PulseOutput>());
+  StreamClipPlayer player(NewAudioOutput());
   test::ScriptedBoxes boxes;  // fails the test on any box
   test::FakeFileDialog fileDialog;
   test::ScriptedRandom random;

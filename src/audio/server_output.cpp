@@ -1,0 +1,225 @@
+#include "audio/server_output.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "audio/playable_format.h"
+
+namespace zuno {
+namespace {
+
+using Duration = ServerOutput::Duration;
+using std::chrono::milliseconds;
+
+// What the server holds ahead of the sink. The clips are small, so a
+// generous buffer costs little memory, and it rides out a writer that a
+// loaded machine leaves unscheduled for a while: every clip sounds whole.
+// Play() returns once the last block is queued, about this long before the
+// clip's audible end, and the next clip queues right behind it.
+constexpr Duration kTargetLatency = milliseconds(250);
+// The least the server asks for at a time. A server's default (a few ms)
+// means a request, a wake-up of this process and a write every few ms while
+// a clip plays; this much makes for a few writes per clip and still leaves
+// most of kTargetLatency queued when the server asks.
+constexpr Duration kRequestSize = milliseconds(60);
+// A clock speaks a few clips, then is quiet for minutes: do not hold a
+// stream (and keep the sink awake) in between.
+constexpr Duration kIdleClose = milliseconds(800);
+// A local server answers in a few ms; one that has not answered in this
+// long is stuck (stopped, swapped out) and the utterance goes on silently.
+constexpr Duration kAnswerTimeout = milliseconds(200);
+// A full buffer plays for kTargetLatency before the server must ask for
+// more; asking for nothing for an answer's time beyond that means it is
+// stuck. Of this wait only kAnswerTimeout is lost: the rest is audio that a
+// live server would have been playing meanwhile.
+constexpr Duration kStallTimeout = kTargetLatency + kAnswerTimeout;
+// Only about kTargetLatency is ever queued; waiting for it to play out
+// never takes longer than this, whatever the server reports.
+constexpr Duration kDrainTimeout = kTargetLatency + milliseconds(300);
+constexpr Duration kTimingTimeout = kAnswerTimeout;
+// Slack on the server's latency figure before a played-out stream closes.
+constexpr Duration kLatencyMargin = milliseconds(5);
+// An idle stream ended long ago; its drain is a courtesy, not waited for
+// longer than this.
+constexpr Duration kIdleDrainGrace = milliseconds(200);
+// ServerProblem is for telling a user why nothing was heard: worth a few
+// seconds of a server that is slow to answer.
+constexpr Duration kProblemTimeout = milliseconds(3000);
+
+class Held {
+ public:
+  explicit Held(SoundServer& server) : server_(server) { server_.Lock(); }
+  ~Held() { server_.Unlock(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+ private:
+  SoundServer& server_;
+};
+
+}  // namespace
+
+ServerOutput::ServerOutput(std::unique_ptr<SoundServer> server, Now now)
+    : server_(std::move(server)), now_(std::move(now)) {
+  server_->OnTimer([this] { OnIdleTimer(); });
+}
+
+// The timer went with the connection, so it cannot ring into an output
+// that is gone; the binding then ends its thread.
+ServerOutput::~ServerOutput() {
+  Held held(*server_);
+  playing_ = true;  // keeps the idle timer out of the way
+  if (server_->IdleDraining()) {
+    server_->CloseStream();  // idle already: nothing left to hear
+  } else if (server_->HasStream()) {
+    PlayOutAndClose();
+  }
+  server_->Disconnect();
+}
+
+Duration ServerOutput::SteadyNow() {
+  return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+bool ServerOutput::Supports(int rate, int channels) const { return PlayableFormat(rate, channels); }
+
+bool ServerOutput::Start(std::string& why) {
+  if (!started_) started_ = server_->Start(why);
+  return started_;
+}
+
+bool ServerOutput::Prepare(int rate, int channels) {
+  if (!Supports(rate, channels)) return false;
+  if (!Start(failure_)) return false;
+  Held held(*server_);
+  playing_ = true;
+  // The idle close is under way: the last clip ended long ago, nothing to
+  // wait for.
+  if (server_->IdleDraining()) server_->CloseStream();
+  bool ok = Connect();
+  if (ok) {
+    server_->DisarmTimer();
+    if (server_->HasStream() && !server_->StreamReady()) {
+      server_->CloseStream();
+    } else if (server_->HasStream() && !server_->StreamIs(rate, channels)) {
+      PlayOutAndClose();  // the previous clip must still be heard to its end
+    }
+    ok = server_->HasStream() ||
+         server_->OpenStream(rate, channels, {kTargetLatency, kRequestSize}, kAnswerTimeout, failure_);
+    if (!ok) GiveUp();
+  }
+  if (ok) {
+    backoff_.Succeeded();
+    failure_.clear();
+  }
+  playing_ = ok;
+  return ok;
+}
+
+std::size_t ServerOutput::WaitWritable(const std::atomic<bool>& stop) {
+  Held held(*server_);
+  std::size_t frames = 0;
+  if (server_->HasStream()) {
+    server_->WaitFor(
+        [&] {
+          if (stop.load() || !server_->StreamReady()) return true;
+          const auto writable = server_->Writable();
+          if (!writable) return true;
+          frames = *writable;
+          return frames > 0;
+        },
+        kStallTimeout);
+    if (stop.load()) {
+      frames = 0;  // what is queued still plays out; nothing is flushed
+    } else if (frames == 0) {
+      failure_ = "the sound server stopped taking sound";
+      GiveUp();  // failed or stuck; the next Prepare starts afresh, later
+    }
+  }
+  return frames;
+}
+
+bool ServerOutput::Write(const float* samples, std::size_t frames) {
+  Held held(*server_);
+  return server_->StreamReady() && server_->Write(samples, frames);
+}
+
+void ServerOutput::FinishClip() {
+  Held held(*server_);
+  // A clip shorter than the prebuffer would otherwise sit unplayed.
+  if (server_->StreamReady()) server_->Trigger();
+  playing_ = false;
+  server_->ArmTimer(kIdleClose);
+}
+
+void ServerOutput::Interrupt() {
+  Held held(*server_);
+  server_->Wake();
+}
+
+// The back-off keeps the rest of a failed utterance from waiting for the
+// server again; a new one asks at once.
+void ServerOutput::BeginUtterance() {
+  if (!started_) return;  // nothing has failed yet
+  Held held(*server_);
+  backoff_.Forgive();
+}
+
+void ServerOutput::GetReady() {
+  std::string why;
+  if (!Start(why)) return;
+  Held held(*server_);
+  const ConnectBackoff before = backoff_;
+  // Not a failure of any clip: the first one asks the server again at once.
+  if (!Connect()) backoff_ = before;
+}
+
+std::string ServerOutput::ServerProblem() const { return server_->ServerProblem(kProblemTimeout); }
+
+bool ServerOutput::Connect() {
+  if (server_->Connected()) return true;
+  server_->Disconnect();  // the server went away; connect anew
+  if (!backoff_.MayTry(now_())) return false;
+  if (server_->Connect(kAnswerTimeout, failure_)) return true;
+  GiveUp();
+  return false;
+}
+
+void ServerOutput::GiveUp() {
+  server_->Disconnect();
+  backoff_.Failed(now_());
+}
+
+void ServerOutput::PlayOutAndClose() {
+  if (!server_->StreamReady()) {
+    server_->CloseStream();
+    return;
+  }
+  // How long until the last queued sample is heard. We wait that out rather
+  // than trusting the drain's answer alone, which sinks give at different
+  // moments: some once they have taken the data (still unplayed, and
+  // dropped if the stream goes now), some only much later.
+  const Duration left = server_->QueuedFor(kTimingTimeout).value_or(kTargetLatency);
+  const Duration until = now_() + std::min(left + kLatencyMargin, kDrainTimeout);
+  const auto remaining = [&] { return std::max(until - now_(), Duration::zero()); };
+  // The drain still matters: it makes the server play out a tail that is
+  // shorter than the prebuffer.
+  server_->Drain(remaining());
+  if (const Duration rest = remaining(); rest > Duration::zero())
+    server_->WaitFor([&] { return !server_->StreamReady(); }, rest);
+  server_->CloseStream();
+}
+
+// Rings kIdleClose after the last clip, then once more kIdleDrainGrace
+// later if the drain has not been answered by then. The clip ended long
+// ago, so unlike PlayOutAndClose this need not wait out any latency.
+void ServerOutput::OnIdleTimer() {
+  if (playing_ || !server_->HasStream()) return;
+  if (!server_->IdleDraining() && server_->StreamReady() && server_->StartIdleDrain()) {
+    server_->ArmTimer(kIdleDrainGrace);
+    return;
+  }
+  server_->CloseStream();
+}
+
+}  // namespace zuno
