@@ -84,7 +84,7 @@ void LazyClipPlayer::GetReady() {
 std::string AudioModuleBeside(const std::string& programFile) {
   namespace fs = std::filesystem;
   if (!fs::path(programFile).is_absolute()) return {};
-  return (fs::path(programFile).parent_path().parent_path() / "lib" / "zuno" / "zuno-audio.so").string();
+  return (fs::path(programFile).parent_path().parent_path() / ZUNO_AUDIO_MODULE).string();
 }
 
 }  // namespace zuno
