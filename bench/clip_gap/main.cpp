@@ -24,7 +24,7 @@
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "pulse_fixture.h"
 #include "stream_per_clip_player.h"
 
@@ -102,12 +102,12 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "clip_gap: %s\n", error.c_str());
     return 1;
   }
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   const int lengths_ms[] = {300, 450, 600};
   std::vector<Clip> clips;
   for (int i = 0; i < 3; ++i) {
     Clip c;
-    c.path = dir / ("clip" + std::to_string(i) + ".wav");
+    c.path = dir.File("clip" + std::to_string(i) + ".wav");
     const auto samples = testkit::NoiseBurst(100 + i, pulse->rate() * lengths_ms[i] / 1000);
     if (!testkit::WriteClip(c.path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, pulse->rate(), 1, samples)) {
       std::fprintf(stderr, "clip_gap: cannot write %s\n", c.path.c_str());

@@ -32,7 +32,7 @@
 #include "audio/stream_clip_player.h"
 #include "core/form/zuno.h"
 #include "core/platform/std_random.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "ja_voice.h"
 #include "pulse_fixture.h"
 #include "recording_player.h"
@@ -147,16 +147,16 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "punctuality: %s\n", error.c_str());
     return 1;
   }
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   testkit::JaVoice voice;
-  if (!testkit::WriteJaVoice(dir / "voice", kRate, kClipMs, &voice, &error)) {
+  if (!testkit::WriteJaVoice(dir.File("voice"), kRate, kClipMs, &voice, &error)) {
     std::fprintf(stderr, "punctuality: %s\n", error.c_str());
     return 1;
   }
-  std::ofstream(dir / "zuno01.ini", std::ios::binary) << testkit::JaSettings("voice", "1min");
+  std::ofstream(dir.File("zuno01.ini"), std::ios::binary) << testkit::JaSettings("voice", "1min");
   // Clip paths are relative to the directory the clock runs in.
-  if (::chdir(dir.path().c_str()) != 0) {
-    std::fprintf(stderr, "punctuality: cannot enter %s\n", dir.path().c_str());
+  if (::chdir(dir.Path().string().c_str()) != 0) {
+    std::fprintf(stderr, "punctuality: cannot enter %s\n", dir.Path().string().c_str());
     return 1;
   }
 
@@ -173,7 +173,7 @@ int Run(int argc, char** argv) {
   ui::QtFileDialog fileDialog;
   StdRandom random;
   Zuno z{Platform{clock, player, boxes, fileDialog, random}};
-  z.settingsFile = dir / "zuno01.ini";
+  z.settingsFile = dir.File("zuno01.ini");
   ui::FormView mainView(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
   ui::FormView lanSetView(z.lanSet, z.lanSet.menuBar, ui::WindowStyle::FixedDialog,
                           ui::BuildControls::WhenShown);

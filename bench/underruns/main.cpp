@@ -27,7 +27,7 @@
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "pulse_fixture.h"
 
 namespace zuno::bench {
@@ -66,12 +66,12 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "underruns: %s\n", error.c_str());
     return 1;
   }
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   const int lengths_ms[] = {300, 450, 600};
   std::vector<std::string> paths;
   std::vector<std::vector<float>> monos;
   for (int i = 0; i < 3; ++i) {
-    paths.push_back(dir / ("clip" + std::to_string(i) + ".wav"));
+    paths.push_back(dir.File("clip" + std::to_string(i) + ".wav"));
     const auto samples = testkit::NoiseBurst(200 + i, pulse->rate() * lengths_ms[i] / 1000);
     if (!testkit::WriteClip(paths.back(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, pulse->rate(), 1, samples)) {
       std::fprintf(stderr, "underruns: cannot write %s\n", paths.back().c_str());

@@ -25,7 +25,7 @@
 #include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "pulse_fixture.h"
 
 namespace zuno::bench {
@@ -64,11 +64,11 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "utterance_cpu: %s\n", error.c_str());
     return 1;
   }
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   const int lengths_ms[] = {450, 300, 600};
   std::vector<std::string> clips;
   for (int i = 0; i < 3; ++i) {
-    const std::string path = dir / ("tone" + std::to_string(i) + ".wav");
+    const std::string path = dir.File("tone" + std::to_string(i) + ".wav");
     const int frames = pulse->rate() * lengths_ms[i] / 1000;
     if (!testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, pulse->rate(), 1,
                             testkit::Tones(frames, 1, pulse->rate()))) {

@@ -24,7 +24,7 @@
 #include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 
 namespace zuno {
 namespace {
@@ -76,83 +76,83 @@ std::string WriteHugeSparse(const std::string& path) {
 
 struct FileCase {
   const char* name;
-  std::function<std::string(const testkit::TempDir&)> make;  // returns the path to open
+  std::function<std::string(const zuno::test::TempDir&)> make;  // returns the path to open
   bool opens;
 };
 
 const FileCase kCases[] = {
-    {"missing", [](const auto& d) { return d / "missing.wav"; }, false},
+    {"missing", [](const auto& d) { return d.File("missing.wav"); }, false},
     {"empty",
      [](const auto& d) {
-       std::ofstream(d / "x.wav");
-       return d / "x.wav";
+       std::ofstream(d.File("x.wav"));
+       return d.File("x.wav");
      },
      false},
     {"garbage_header",
      [](const auto& d) {
-       Scribble(WriteGood(d / "x.wav"), 0, 44, '\x5a');
-       return d / "x.wav";
+       Scribble(WriteGood(d.File("x.wav")), 0, 44, '\x5a');
+       return d.File("x.wav");
      },
      false},
     {"corrupt_fmt_chunk",
      [](const auto& d) {
-       Scribble(WriteGood(d / "x.wav"), 16, 24, '\xff');  // keeps "RIFF....WAVEfmt "
-       return d / "x.wav";
+       Scribble(WriteGood(d.File("x.wav")), 16, 24, '\xff');  // keeps "RIFF....WAVEfmt "
+       return d.File("x.wav");
      },
      false},
     {"truncated_header",
      [](const auto& d) {
-       fs::resize_file(WriteGood(d / "x.wav"), 30);
-       return d / "x.wav";
+       fs::resize_file(WriteGood(d.File("x.wav")), 30);
+       return d.File("x.wav");
      },
      false},
     {"truncated_data",
      [](const auto& d) {
-       const auto p = WriteGood(d / "x.wav");
+       const auto p = WriteGood(d.File("x.wav"));
        fs::resize_file(p, fs::file_size(p) / 2);
        return p;
      },
      false},
     {"no_frames",
      [](const auto& d) {
-       testkit::WriteClip(d / "x.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
-       return d / "x.wav";
+       testkit::WriteClip(d.File("x.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
+       return d.File("x.wav");
      },
      false},
     {"text",
      [](const auto& d) {
-       std::ofstream f(d / "x.wav");
+       std::ofstream f(d.File("x.wav"));
        for (int i = 0; i < 100; ++i) f << "It is eight o'clock. This is not a sound file.\n";
-       return d / "x.wav";
+       return d.File("x.wav");
      },
      false},
     {"directory",
      [](const auto& d) {
-       fs::create_directory(d / "x.wav");
-       return d / "x.wav";
+       fs::create_directory(d.File("x.wav"));
+       return d.File("x.wav");
      },
      false},
     {"fifo",
      [](const auto& d) {
-       ::mkfifo((d / "x.wav").c_str(), 0600);
-       return d / "x.wav";
+       ::mkfifo((d.File("x.wav")).c_str(), 0600);
+       return d.File("x.wav");
      },
      false},
     {"device",
      [](const auto& d) {
-       fs::create_symlink("/dev/zero", d / "x.wav");
-       return d / "x.wav";
+       fs::create_symlink("/dev/zero", d.File("x.wav"));
+       return d.File("x.wav");
      },
      false},
-    {"good", [](const auto& d) { return WriteGood(d / "x.wav"); }, true},
+    {"good", [](const auto& d) { return WriteGood(d.File("x.wav")); }, true},
     {"backslash_separators",
      [](const auto& d) {
-       fs::create_directory(d / "Japanese");
-       WriteGood(d / "Japanese/08h.wav");
-       return d.path() + "\\Japanese\\08h.wav";
+       fs::create_directory(d.File("Japanese"));
+       WriteGood(d.File("Japanese/08h.wav"));
+       return d.Path().string() + "\\Japanese\\08h.wav";
      },
      true},
-    {"huge_sparse", [](const auto& d) { return WriteHugeSparse(d / "x.wav"); }, true},
+    {"huge_sparse", [](const auto& d) { return WriteHugeSparse(d.File("x.wav")); }, true},
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
@@ -164,7 +164,7 @@ class BadClipTest : public ::testing::TestWithParam<FileCase> {
     ::setenv("PULSE_SERVER", "unix:/nonexistent/zuno-test/native", 1);
     path_ = GetParam().make(dir_);
   }
-  testkit::TempDir dir_;
+  zuno::test::TempDir dir_;
   std::string path_;
 };
 
@@ -222,11 +222,11 @@ INSTANTIATE_TEST_SUITE_P(Files, BadClipTest, ::testing::ValuesIn(kCases),
 
 // A path relative to the current directory, as the speaking code gives it.
 TEST(ClipPathOpenTest, RelativeBackslashPathOpensFromCurrentDirectory) {
-  testkit::TempDir dir;
-  fs::create_directory(dir / "Japanese");
-  WriteGood(dir / "Japanese/08h.wav");
+  zuno::test::TempDir dir;
+  fs::create_directory(dir.File("Japanese"));
+  WriteGood(dir.File("Japanese/08h.wav"));
   const auto old = fs::current_path();
-  fs::current_path(dir.path());
+  fs::current_path(dir.Path().string());
   ::setenv("PULSE_SERVER", "unix:/nonexistent/zuno-test/native", 1);
   StreamClipPlayer player(NewAudioOutput());
   const bool opened = player.Open("Japanese\\08h.wav");

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "audio/clip_path.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 
 namespace zuno {
 namespace {
@@ -17,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Makes `native` (with "/") under the temp dir, holding its own name.
-void Make(const testkit::TempDir& dir, const std::string& native) {
-  fs::create_directories(fs::path(dir / native).parent_path());
-  std::ofstream(dir / native) << native;
+void Make(const zuno::test::TempDir& dir, const std::string& native) {
+  fs::create_directories(fs::path(dir.File(native)).parent_path());
+  std::ofstream(dir.File(native)) << native;
 }
 
 // What the file a clip path names holds, or "(none)" if nothing opens.
@@ -30,30 +30,30 @@ std::string Opened(const std::string& clipPath) {
 }
 
 TEST(ClipPathTest, ADesignPathOpensTheFileAtTheSamePlaceWithSlashes) {
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   Make(dir, "Japanese/08h.wav");
   // A file whose name holds the backslash must not be the one opened.
-  std::ofstream(dir / "Japanese\\08h.wav") << "the name with a backslash";
-  EXPECT_EQ(Opened(dir.path() + "\\Japanese\\08h.wav"), "Japanese/08h.wav");
-  EXPECT_EQ(Opened(dir.path() + "/Japanese\\08h.wav"), "Japanese/08h.wav");
+  std::ofstream(dir.File("Japanese\\08h.wav")) << "the name with a backslash";
+  EXPECT_EQ(Opened(dir.Path().string() + "\\Japanese\\08h.wav"), "Japanese/08h.wav");
+  EXPECT_EQ(Opened(dir.Path().string() + "/Japanese\\08h.wav"), "Japanese/08h.wav");
 }
 
 TEST(ClipPathTest, EverySeparatorOfADeepPathIsFollowed) {
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   Make(dir, "a/b/c/d.wav");
   Make(dir, "a/b.wav");
-  EXPECT_EQ(Opened(dir.path() + "\\a\\b\\c\\d.wav"), "a/b/c/d.wav");
-  EXPECT_EQ(Opened(dir.path() + "/a/b\\c/d.wav"), "a/b/c/d.wav") << "mixed separators";
-  EXPECT_EQ(Opened(dir.path() + "\\\\a\\\\b.wav"), "a/b.wav") << "doubled separators";
-  EXPECT_EQ(Opened(dir.path() + "\\a\\b\\missing.wav"), "(none)");
+  EXPECT_EQ(Opened(dir.Path().string() + "\\a\\b\\c\\d.wav"), "a/b/c/d.wav");
+  EXPECT_EQ(Opened(dir.Path().string() + "/a/b\\c/d.wav"), "a/b/c/d.wav") << "mixed separators";
+  EXPECT_EQ(Opened(dir.Path().string() + "\\\\a\\\\b.wav"), "a/b.wav") << "doubled separators";
+  EXPECT_EQ(Opened(dir.Path().string() + "\\a\\b\\missing.wav"), "(none)");
 }
 
 TEST(ClipPathTest, NamesWithoutSeparatorsOrWithSpacesAndJapaneseOpenAsTheyAre) {
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   Make(dir, "08h.wav");
   Make(dir, "name with spaces/\xe6\x99\x82.wav");
   const auto old = fs::current_path();
-  fs::current_path(dir.path());
+  fs::current_path(dir.Path().string());
   const std::string bare = Opened("08h.wav");
   const std::string relative = Opened("name with spaces\\\xe6\x99\x82.wav");
   fs::current_path(old);

@@ -17,7 +17,7 @@
 #include "audio/clip_probe.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 
 namespace zuno {
 namespace {
@@ -59,70 +59,70 @@ std::string WavDeclaring(const std::string& path, std::uint32_t declared, int fr
 
 struct ProbeCase {
   const char* name;
-  std::function<std::string(const testkit::TempDir&)> make;  // returns the path
+  std::function<std::string(const zuno::test::TempDir&)> make;  // returns the path
   const char* problem;  // start of the reason; "" for playable
 };
 
 const ProbeCase kCases[] = {
-    {"wav16", [](const auto& d) { return Good(d / "x.wav"); }, ""},
-    {"wav_float_stereo", [](const auto& d) { return Good(d / "x.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2); },
+    {"wav16", [](const auto& d) { return Good(d.File("x.wav")); }, ""},
+    {"wav_float_stereo", [](const auto& d) { return Good(d.File("x.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2); },
      ""},
-    {"aiff24", [](const auto& d) { return Good(d / "x.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24); }, ""},
-    {"missing", [](const auto& d) { return d / "none.wav"; }, "missing"},
+    {"aiff24", [](const auto& d) { return Good(d.File("x.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_24); }, ""},
+    {"missing", [](const auto& d) { return d.File("none.wav"); }, "missing"},
     {"dangling_link",
      [](const auto& d) {
-       fs::create_symlink(d / "gone.wav", d / "x.wav");
-       return d / "x.wav";
+       fs::create_symlink(d.File("gone.wav"), d.File("x.wav"));
+       return d.File("x.wav");
      },
      "is a link to a missing file"},
     {"folder",
      [](const auto& d) {
-       fs::create_directory(d / "x.wav");
-       return d / "x.wav";
+       fs::create_directory(d.File("x.wav"));
+       return d.File("x.wav");
      },
      "is a folder, not a file"},
     {"fifo",
      [](const auto& d) {
-       ::mkfifo((d / "x.wav").c_str(), 0600);
-       return d / "x.wav";
+       ::mkfifo((d.File("x.wav")).c_str(), 0600);
+       return d.File("x.wav");
      },
      "is not a regular file"},
     {"empty",
      [](const auto& d) {
-       std::ofstream(d / "x.wav");
-       return d / "x.wav";
+       std::ofstream(d.File("x.wav"));
+       return d.File("x.wav");
      },
      "is empty (0 bytes)"},
     {"text",
      [](const auto& d) {
-       std::ofstream(d / "x.wav") << "eight o'clock, in writing";
-       return d / "x.wav";
+       std::ofstream(d.File("x.wav")) << "eight o'clock, in writing";
+       return d.File("x.wav");
      },
      "not a sound file libsndfile reads"},
     {"wav_data_cut_short",
      [](const auto& d) {
-       const auto p = Good(d / "x.wav");
+       const auto p = Good(d.File("x.wav"));
        fs::resize_file(p, 44 + 1000);
        return p;
      },
      "data cut short: the header promises 16000 bytes of sound, the file holds 1000"},
     {"aiff_data_cut_short",
      [](const auto& d) {
-       const auto p = Good(d / "x.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+       const auto p = Good(d.File("x.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
        fs::resize_file(p, fs::file_size(p) - 4000);
        return p;
      },
      "data cut short"},
     // Its true length is what the file holds: nothing was cut.
-    {"wav_streaming_length", [](const auto& d) { return WavDeclaring(d / "x.wav", 0xFFFFFFFFu, 8000); }, ""},
+    {"wav_streaming_length", [](const auto& d) { return WavDeclaring(d.File("x.wav"), 0xFFFFFFFFu, 8000); }, ""},
     // One short of that is a real promise, and the file breaks it.
     {"wav_length_short_of_streaming",
-     [](const auto& d) { return WavDeclaring(d / "x.wav", 0xFFFFFFFEu, 8000); },
+     [](const auto& d) { return WavDeclaring(d.File("x.wav"), 0xFFFFFFFEu, 8000); },
      "data cut short: the header promises 4294967294 bytes of sound, the file holds 16000"},
     {"no_frames",
      [](const auto& d) {
-       testkit::WriteClip(d / "x.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
-       return d / "x.wav";
+       testkit::WriteClip(d.File("x.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, {});
+       return d.File("x.wav");
      },
      "holds no sound (0 frames)"},
 };
@@ -132,7 +132,7 @@ void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 class ClipProbeTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ClipProbeTest, ReasonAndDecoderAgree) {
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   const std::string path = GetParam().make(dir);
   const ClipProbe p = ProbeClip(path);
   const std::string expected = GetParam().problem;
@@ -157,21 +157,21 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipProbeTest, ::testing::ValuesIn(kCases),
 
 // A streamed recording is played in full: all it holds, no more.
 TEST(ClipProbe, AStreamedWavPlaysAllItHolds) {
-  testkit::TempDir dir;
-  const std::string path = WavDeclaring(dir / "x.wav", 0xFFFFFFFFu, 8000);
+  zuno::test::TempDir dir;
+  const std::string path = WavDeclaring(dir.File("x.wav"), 0xFFFFFFFFu, 8000);
   EXPECT_EQ(ProbeClip(path).info.frames, 8000);
   EXPECT_EQ(testkit::DecodeAll(path).size(), 8000u);
 }
 
 // The probe reads the header only: it leaves no descriptor behind.
 TEST(ClipProbe, LeavesNothingOpen) {
-  testkit::TempDir dir;
-  const std::string good = Good(dir / "x.wav");
+  zuno::test::TempDir dir;
+  const std::string good = Good(dir.File("x.wav"));
   const auto fds = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}); };
   const auto before = fds();
   for (int i = 0; i < 50; ++i) {
     ProbeClip(good);
-    ProbeClip(dir / "none.wav");
+    ProbeClip(dir.File("none.wav"));
   }
   EXPECT_EQ(fds(), before);
 }

@@ -13,7 +13,7 @@
 #include "audio/clip_decoder.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 
 namespace zuno {
 namespace {
@@ -56,8 +56,8 @@ class DecoderTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DecoderTest, DecodesWhatWasWritten) {
   const auto& [enc, channels, rate] = GetParam();
-  testkit::TempDir dir;
-  const std::string path = dir / "clip.wav";
+  zuno::test::TempDir dir;
+  const std::string path = dir.File("clip.wav");
   // An odd length, so no codec block or read block divides it evenly.
   const int frames = rate / 4 + 7;
   const std::vector<float> written = testkit::Tones(frames, channels, rate);
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(DecoderStateTest, CloseForgetsTheClipAndReadGivesNothing) {
-  testkit::TempDir dir;
-  const std::string path = dir / "clip.wav";
+  zuno::test::TempDir dir;
+  const std::string path = dir.File("clip.wav");
   ASSERT_TRUE(testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
                                  testkit::Tones(800, 1, 8000)));
   ClipDecoder d;

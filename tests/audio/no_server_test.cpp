@@ -21,7 +21,7 @@
 #include "audio/stream_clip_player.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 
 namespace zuno {
 namespace {
@@ -54,7 +54,7 @@ class SilentSocket {
 struct NoServerCase {
   const char* name;
   // Sets up the environment for "no server"; returns false to skip.
-  std::function<bool(const testkit::TempDir&, std::unique_ptr<SilentSocket>&)> arrange;
+  std::function<bool(const zuno::test::TempDir&, std::unique_ptr<SilentSocket>&)> arrange;
   double first_play_ms;  // the first attempt may wait for a handshake timeout
   const char* problem;   // in what the player says was wrong
 };
@@ -62,7 +62,7 @@ struct NoServerCase {
 const NoServerCase kCases[] = {
     {"socket_missing",
      [](const auto& d, auto&) {
-       ::setenv("PULSE_SERVER", ("unix:" + (d / "none/native")).c_str(), 1);
+       ::setenv("PULSE_SERVER", ("unix:" + (d.File("none/native"))).c_str(), 1);
        return true;
      },
      50, "cannot reach the sound server: Connection refused (PULSE_SERVER is unix:"},
@@ -72,15 +72,15 @@ const NoServerCase kCases[] = {
        // would now autospawn a daemon if the player let it.
        ::unsetenv("PULSE_SERVER");
        ::unsetenv("DISPLAY");
-       ::setenv("XDG_RUNTIME_DIR", d.path().c_str(), 1);
+       ::setenv("XDG_RUNTIME_DIR", d.Path().string().c_str(), 1);
        return !std::filesystem::exists("/run/pulse/native") &&
               !std::filesystem::exists("/var/run/pulse/native");
      },
      50, "cannot reach the sound server: Connection refused (looked in "},
     {"server_never_answers",
      [](const auto& d, auto& socket) {
-       socket = std::make_unique<SilentSocket>(d / "native");
-       ::setenv("PULSE_SERVER", ("unix:" + (d / "native")).c_str(), 1);
+       socket = std::make_unique<SilentSocket>(d.File("native"));
+       ::setenv("PULSE_SERVER", ("unix:" + (d.File("native"))).c_str(), 1);
        return socket->ok();
      },
      400, "the sound server did not answer within 200 ms (PULSE_SERVER is unix:"},
@@ -116,10 +116,10 @@ class NoServerTest : public ::testing::TestWithParam<NoServerCase> {
 };
 
 TEST_P(NoServerTest, SpeakingGoesOnAtOnceAndSilently) {
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   std::unique_ptr<SilentSocket> socket;
   if (!GetParam().arrange(dir, socket)) GTEST_SKIP() << "a system-wide server is present";
-  const std::string clip = dir / "second.wav";
+  const std::string clip = dir.File("second.wav");
   ASSERT_TRUE(testkit::WriteClip(clip, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1,
                                  testkit::Tones(16000, 1, 16000)));
   ::testing::internal::CaptureStderr();
@@ -137,7 +137,7 @@ TEST_P(NoServerTest, SpeakingGoesOnAtOnceAndSilently) {
       EXPECT_NE(player.SoundProblem().find(GetParam().problem), std::string::npos)
           << "clip " << i << ": " << player.SoundProblem();
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "pulse/pid")) << "a daemon was spawned";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("pulse/pid"))) << "a daemon was spawned";
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }

@@ -13,7 +13,7 @@
 #include "audio/clip_probe.h"
 #include "audio/playable_format.h"
 #include "fixtures/clip_writer.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 
 namespace zuno {
 namespace {
@@ -47,10 +47,10 @@ TEST(PlayableFormatTest, TheProbeRefusesWhatTheRuleRulesOut) {
       {48000, kMaxPlayableChannels, true},
       {48000, kMaxPlayableChannels + 1, false},
   };
-  testkit::TempDir dir;
+  zuno::test::TempDir dir;
   for (const auto& c : cases) {
     const std::string path =
-        dir / ("clip_" + std::to_string(c.rate) + "_" + std::to_string(c.channels) + ".wav");
+        dir.File("clip_" + std::to_string(c.rate) + "_" + std::to_string(c.channels) + ".wav");
     ASSERT_TRUE(testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, c.channels,
                                    std::vector<float>(100 * static_cast<std::size_t>(c.channels), 0.25f)));
     const ClipProbe p = ProbeClip(path);

@@ -19,7 +19,7 @@
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
 #include "fixtures/signals.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "pulse_fixture.h"
 
 namespace zuno {
@@ -67,7 +67,7 @@ class PulsePlayerTest : public ::testing::Test {
   // carries it sample for sample.
   Clip MakeClip(const std::string& name, unsigned seed, int ms, int channels = 1) {
     Clip c;
-    c.path = dir_ / name;
+    c.path = dir_.File(name);
     c.ms = ms;
     const int rate = pulse_->rate();
     const auto samples = testkit::NoiseBurst(seed, rate * ms / 1000, channels);
@@ -110,7 +110,7 @@ class PulsePlayerTest : public ::testing::Test {
     return out;
   }
 
-  testkit::TempDir dir_;
+  zuno::test::TempDir dir_;
   std::unique_ptr<testkit::PulseFixture> pulse_;
 };
 
@@ -293,7 +293,7 @@ TEST_F(PulsePlayerTest, GettingReadyConnectsAheadAndAFailureThereIsNotHeldAgains
 // Play() holds the window while it runs: a clip of 40 s is cut after 30 s.
 TEST_F(PulsePlayerTest, AClipLongerThanThirtySecondsIsCutThere) {
   constexpr int kRate = 8000;
-  const std::string path = dir_ / "long.wav";
+  const std::string path = dir_.File("long.wav");
   ASSERT_TRUE(testkit::WriteClip(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1,
                                  testkit::Tones(40 * kRate, 1, kRate)));
   StreamClipPlayer player(NewAudioOutput());

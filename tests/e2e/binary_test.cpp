@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "launched_program.h"
 
 namespace {
@@ -48,11 +48,11 @@ class BinaryTest : public ::testing::TestWithParam<int> {
   // Starts the binary in the temp dir, with no settings file and no sound
   // server, so nothing but the bare clock runs.
   void Launch() {
-    log_ = dir_ / "zuno.log";
+    log_ = dir_.File("zuno.log");
     pid_ = zuno::e2e::Launch({ZUNO_BINARY},
                        zuno::e2e::Environment({"QT_QPA_PLATFORM", "PULSE_SERVER"},
-                                        {"QT_QPA_PLATFORM=xcb", "PULSE_SERVER=unix:" + dir_ / "no-server"}),
-                       dir_.path(), log_);
+                                        {"QT_QPA_PLATFORM=xcb", "PULSE_SERVER=unix:" + dir_.File("no-server")}),
+                       dir_.Path().string(), log_);
   }
 
   // Waits for the window; fails early if the program exits first. Midnight
@@ -85,7 +85,7 @@ class BinaryTest : public ::testing::TestWithParam<int> {
     return true;
   }
 
-  zuno::testkit::TempDir dir_;
+  zuno::test::TempDir dir_;
   std::string log_;
   pid_t pid_ = -1;
 };

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "fixtures/clip_writer.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "launched_program.h"
 #include "pulse_fixture.h"
 #include "voice/rule_clips.h"
@@ -99,12 +99,12 @@ class DesktopStartTest : public ::testing::Test {
 
     // Installed as the README says, under the user's own ~/.local, where the
     // program's data and the user's clock folder are side by side.
-    home_ = dir_ / "home";
+    home_ = dir_.File("home");
     prefix_ = home_ + "/.local";
     const std::string install = "'" ZUNO_CMAKE "' --install '" ZUNO_BUILD_DIR "' --prefix '" +
-                                prefix_ + "' >'" + (dir_ / "install.log") + "' 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir_ / "install.log");
-    runtime_ = dir_ / "run";
+                                prefix_ + "' >'" + (dir_.File("install.log")) + "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir_.File("install.log"));
+    runtime_ = dir_.File("run");
     fs::create_directory(runtime_);
     ::chmod(runtime_.c_str(), 0700);
 
@@ -178,7 +178,7 @@ class DesktopStartTest : public ::testing::Test {
     return false;
   }
 
-  testkit::TempDir dir_;
+  zuno::test::TempDir dir_;
   PrivateDisplay display_;  // gone after the clocks, which TearDown kills
   std::string prefix_, home_, runtime_;
   std::unique_ptr<testkit::PulseFixture> pulse_;
@@ -188,7 +188,7 @@ class DesktopStartTest : public ::testing::Test {
 TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
   WaitClearOfAQuarterHour();
   const std::string startDay = DateCaption(QDate::currentDate());
-  const std::string log = dir_ / "zuno.log";
+  const std::string log = dir_.File("zuno.log");
   const pid_t clock = StartFromMenu(log);
   ASSERT_GT(clock, 0);
   const std::string window = WaitForWindow(clock, startDay, log);
@@ -264,8 +264,8 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
                       << " sounding samples; the clips of" << tried << "\n" << ReadFile(log);
 
   // A clock on another folder runs beside it, its window over the first.
-  const std::string otherLog = dir_ / "other.log";
-  const std::string otherFolder = dir_ / "other";
+  const std::string otherLog = dir_.File("other.log");
+  const std::string otherFolder = dir_.File("other");
   fs::create_directory(otherFolder);
   const pid_t other = Launch({prefix_ + "/bin/zuno", "--folder", otherFolder}, SessionEnvironment(),
                              home_, otherLog);
@@ -277,7 +277,7 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
 
   // A second start from the menu: no second window, exit 0, the clock runs
   // on and is brought over the other.
-  const std::string secondLog = dir_ / "second.log";
+  const std::string secondLog = dir_.File("second.log");
   const pid_t second = StartFromMenu(secondLog);
   ASSERT_GT(second, 0);
   int status = 0;

@@ -24,7 +24,7 @@
 
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "harness.h"
 #include "pulse_fixture.h"
 
@@ -68,12 +68,12 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
     GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
   const std::string faketime = FakeTimeLib();
   if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
-  zuno::testkit::TempDir dir;
-  ASSERT_EQ(std::system(("\"" ZUNO_VOICE_TOOL "\" make \"" + (dir / "English") +
+  zuno::test::TempDir dir;
+  ASSERT_EQ(std::system(("\"" ZUNO_VOICE_TOOL "\" make \"" + (dir.File("English")) +
                          "\" --type En --lang en >/dev/null 2>&1")
                             .c_str()),
             0);
-  std::ofstream(dir / "zuno01.ini", std::ios::binary) << kSettings;
+  std::ofstream(dir.File("zuno01.ini"), std::ios::binary) << kSettings;
 
   // The clips the clock's speech rules choose for 08:15 with these settings.
   std::vector<std::string> expected;
@@ -84,7 +84,7 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
     h.frm.cmdNowTime.click();
     for (std::string p : h.player.opened) {
       std::replace(p.begin(), p.end(), '\\', '/');
-      expected.push_back(dir / p);
+      expected.push_back(dir.File(p));
     }
   }
   ASSERT_FALSE(expected.empty());
@@ -123,7 +123,7 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
   envp.push_back(nullptr);
   std::string binary = ZUNO_BINARY;
   char* argv[] = {binary.data(), nullptr};
-  const std::string log = dir / "zuno.log", cwd = dir.path();
+  const std::string log = dir.File("zuno.log"), cwd = dir.Path().string();
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);

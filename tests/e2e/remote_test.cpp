@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "clip_locator.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "harness.h"
 #include "ja_voice.h"
 #include "launched_program.h"
@@ -80,12 +80,12 @@ class RemoteTest : public ::testing::Test {
     std::string error;
     pulse_ = testkit::PulseFixture::Start(&error, kRate);
     ASSERT_NE(pulse_, nullptr) << error;
-    ASSERT_TRUE(testkit::WriteJaVoice(dir_ / "voice", kRate, kClipMs, &voice_, &error)) << error;
+    ASSERT_TRUE(testkit::WriteJaVoice(dir_.File("voice"), kRate, kClipMs, &voice_, &error)) << error;
     // The clock's lock and socket where no other run looks.
-    runtime_ = dir_ / "runtime";
+    runtime_ = dir_.File("runtime");
     fs::create_directory(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
-    folder_ = fs::canonical(dir_.path()).string();
+    folder_ = fs::canonical(dir_.Path().string()).string();
   }
 
   void TearDown() override {
@@ -96,7 +96,7 @@ class RemoteTest : public ::testing::Test {
   }
 
   void WriteSettings(const std::string& settings) {
-    std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << settings;
+    std::ofstream(dir_.File("zuno01.ini"), std::ios::binary) << settings;
   }
 
   // The Japanese test voice with the alarm on at hh:mm, checked on the
@@ -114,8 +114,8 @@ class RemoteTest : public ::testing::Test {
   // Starts the clock on the folder, on the test run's display, and waits
   // until it listens.
   void StartClock(const std::vector<std::string>& env) {
-    log_ = dir_ / "zuno.log";
-    clock_ = Launch({ZUNO_BINARY}, env, dir_.path(), log_);
+    log_ = dir_.File("zuno.log");
+    clock_ = Launch({ZUNO_BINARY}, env, dir_.Path().string(), log_);
     ASSERT_GT(clock_, 0);
     const auto deadline = Clock::now() + kStartTimeout;
     while (Clock::now() < deadline) {
@@ -141,7 +141,7 @@ class RemoteTest : public ::testing::Test {
   // The clock runs on a display of its own, which the test starts here.
   std::vector<std::string> ClockEnv(std::vector<std::string> add = {}) {
     std::string error;
-    if (display_.name().empty() && !display_.Start(dir_.path(), &error)) ADD_FAILURE() << error;
+    if (display_.name().empty() && !display_.Start(dir_.Path().string(), &error)) ADD_FAILURE() << error;
     add.push_back("DISPLAY=" + display_.name());
     add.push_back("QT_QPA_PLATFORM=xcb");
     add.push_back("XDG_RUNTIME_DIR=" + runtime_);
@@ -155,8 +155,8 @@ class RemoteTest : public ::testing::Test {
   }
 
   Ran Ask(const std::string& option, const std::vector<std::string>& env) {
-    const std::string out = dir_ / "ask.out", err = dir_ / "ask.err";
-    const pid_t pid = Launch({ZUNO_BINARY, "--folder", dir_.path(), option}, env, "/", out, err);
+    const std::string out = dir_.File("ask.out"), err = dir_.File("ask.err");
+    const pid_t pid = Launch({ZUNO_BINARY, "--folder", dir_.Path().string(), option}, env, "/", out, err);
     Ran ran;
     if (pid <= 0) return ran;
     int status = 0;
@@ -201,7 +201,7 @@ class RemoteTest : public ::testing::Test {
                   << ReadFile(log_);
   }
 
-  testkit::TempDir dir_;
+  zuno::test::TempDir dir_;
   PrivateDisplay display_;  // outlives the clock, which TearDown ends
   testkit::JaVoice voice_;
   std::unique_ptr<testkit::PulseFixture> pulse_;
@@ -219,7 +219,7 @@ TEST_F(RemoteTest, TheRunningClockSpeaksAndTheStartExitsOnceItHasSpoken) {
 
   const std::time_t before = std::time(nullptr);
   // With no sound server of its own: what is heard is the running clock's.
-  const Ran ran = Ask("--speak", AskEnv({"PULSE_SERVER=unix:" + dir_ / "no-server"}));
+  const Ran ran = Ask("--speak", AskEnv({"PULSE_SERVER=unix:" + dir_.File("no-server")}));
   const std::time_t after = std::time(nullptr);
   // Whatever the start waited for has been played by now, but no more.
   std::this_thread::sleep_for(kAfterExit);
@@ -340,7 +340,7 @@ TEST_F(RemoteTest, AnAlarmThatWentByWhileTheClockWasStoppedRingsWhenItContinues)
   const std::string faketime = FakeTimeLib();
   if (faketime.empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
   ASSERT_NO_FATAL_FAILURE(WriteAlarmSettings("07:00"));
-  const FakeWallClock wall(dir_ / "faketime.rc");
+  const FakeWallClock wall(dir_.File("faketime.rc"));
   wall.Read(std::time(nullptr), 6, 55, 0);  // however long the start takes, long before the alarm
   std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
   if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(":") + given;

@@ -22,7 +22,7 @@
 #include "clip_locator.h"
 #include "core/form/zuno.h"
 #include "fakes.h"
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "ja_voice.h"
 #include "pulse_fixture.h"
 #include "scripted_boxes.h"
@@ -50,13 +50,13 @@ class SpokenTimeTest : public ::testing::TestWithParam<Spoken> {
     std::string error;
     pulse_ = testkit::PulseFixture::Start(&error, kRate);
     ASSERT_NE(pulse_, nullptr) << error;
-    ASSERT_TRUE(testkit::WriteJaVoice(dir_ / "voice", kRate, kClipMs, &voice_, &error)) << error;
-    std::ofstream(dir_ / "zuno01.ini", std::ios::binary) << testkit::JaSettings("voice");
+    ASSERT_TRUE(testkit::WriteJaVoice(dir_.File("voice"), kRate, kClipMs, &voice_, &error)) << error;
+    std::ofstream(dir_.File("zuno01.ini"), std::ios::binary) << testkit::JaSettings("voice");
     // The clock opens clips relative to the directory it was started from.
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     savedCwd_ = cwd;
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+    ASSERT_EQ(::chdir(dir_.Path().string().c_str()), 0);
   }
 
   void TearDown() override {
@@ -72,7 +72,7 @@ class SpokenTimeTest : public ::testing::TestWithParam<Spoken> {
     return s.str();
   }
 
-  testkit::TempDir dir_;
+  zuno::test::TempDir dir_;
   testkit::JaVoice voice_;
   std::unique_ptr<testkit::PulseFixture> pulse_;
   std::string savedCwd_;
@@ -87,7 +87,7 @@ TEST_P(SpokenTimeTest, TimeButtonSpeaksTheClipsOfTheTimeInOrder) {
   test::FakeFileDialog fileDialog;
   test::ScriptedRandom random;
   Zuno z{Platform{clock, player, boxes, fileDialog, random}};
-  z.settingsFile = dir_ / "zuno01.ini";
+  z.settingsFile = dir_.File("zuno01.ini");
 
   ui::FormView view(z.frm, z.frm.menuBar, ui::WindowStyle::FixedSingle);
   z.Load();

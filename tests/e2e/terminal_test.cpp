@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "fixtures/temp_dir.h"
+#include "temp_dir.h"
 #include "launched_program.h"
 
 namespace zuno::e2e {
@@ -39,19 +39,19 @@ TEST(TerminalTest, AnswersWithoutADisplay) {
       {{"--folder", "/nonexistent/zuno"}, 1, "", "zuno: cannot run in /nonexistent/zuno"},
   };
   for (const Case& c : cases) {
-    testkit::TempDir dir;
-    const std::string home = dir / "home";
+    zuno::test::TempDir dir;
+    const std::string home = dir.File("home");
     fs::create_directory(home);
     std::vector<std::string> argv = {ZUNO_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::string line;
     for (const auto& a : c.args) line += " " + a;
-    const std::string out = dir / "out", err = dir / "err";
+    const std::string out = dir.File("out"), err = dir.File("err");
     // No display of any kind, and a home the program may not fill.
     const auto env = Environment({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "HOME",
                                   "XDG_DATA_HOME"},
                                  {"HOME=" + home});
-    const pid_t pid = Launch(argv, env, dir.path(), out, err);
+    const pid_t pid = Launch(argv, env, dir.Path().string(), out, err);
     ASSERT_GT(pid, 0);
     int status = 0;
     ASSERT_TRUE(WaitExit(pid, &status, std::chrono::seconds(30))) << line;
