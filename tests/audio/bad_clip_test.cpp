@@ -49,9 +49,6 @@ void Scribble(const std::string& path, std::streamoff offset, int count, char va
   for (int i = 0; i < count; ++i) f.put(value);
 }
 
-void Put32(std::ofstream& f, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xff));
-}
 
 // A 16-bit mono WAV whose data is a ~1.5 GB hole: big on disk as far as
 // anyone reading it can tell, but free to make.
@@ -59,16 +56,7 @@ std::string WriteHugeSparse(const std::string& path) {
   const std::uint32_t data_bytes = 1500u * 1000u * 1000u;
   {
     std::ofstream f(path, std::ios::binary);
-    f.write("RIFF", 4);
-    Put32(f, 36 + data_bytes);
-    f.write("WAVEfmt ", 8);
-    Put32(f, 16);
-    Put32(f, 1 | (1u << 16));  // PCM, one channel
-    Put32(f, 16000);
-    Put32(f, 32000);
-    Put32(f, 2 | (16u << 16));  // block align 2, 16 bits
-    f.write("data", 4);
-    Put32(f, data_bytes);
+    testkit::PutMonoPcm16WavHeader(f, 36 + data_bytes, data_bytes, 16000);
   }
   fs::resize_file(path, 44 + std::uintmax_t{data_bytes});
   return path;

@@ -30,25 +30,13 @@ std::string Good(const std::string& path, int format = SF_FORMAT_WAV | SF_FORMAT
   return path;
 }
 
-void Put32(std::ofstream& f, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) f.put(static_cast<char>((v >> (8 * i)) & 0xff));
-}
 
 // A 16-bit mono WAV at 16 kHz holding `frames` frames whose RIFF and data
 // lengths are `declared` bytes: 0xFFFFFFFF is what a recorder that streams
 // (and cannot seek back to fill them in) leaves there.
 std::string WavDeclaring(const std::string& path, std::uint32_t declared, int frames) {
   std::ofstream f(path, std::ios::binary);
-  f.write("RIFF", 4);
-  Put32(f, declared);
-  f.write("WAVEfmt ", 8);
-  Put32(f, 16);
-  Put32(f, 1 | (1u << 16));  // PCM, one channel
-  Put32(f, 16000);
-  Put32(f, 32000);
-  Put32(f, 2 | (16u << 16));  // block align 2, 16 bits
-  f.write("data", 4);
-  Put32(f, declared);
+  testkit::PutMonoPcm16WavHeader(f, declared, declared, 16000);
   for (int i = 0; i < frames; ++i) {
     const auto sample = static_cast<std::int16_t>((i % 40) * 800 - 16000);
     f.put(static_cast<char>(sample & 0xff));
