@@ -1,6 +1,8 @@
 #include "ui/control_binders.h"
 
 #include <QCompleter>
+#include <QKeySequence>
+#include <QShortcut>
 #include <typeindex>
 #include <unordered_map>
 
@@ -51,6 +53,15 @@ class ButtonBinder : public KindBinder<Button, QPushButton> {
   ButtonBinder(Button& c, BindContext& context)
       : KindBinder(c, context, new QPushButton(context.ParentFor(c))) {
     QObject::connect(w_, &QPushButton::clicked, w_, [this] { context_.Forward(c_.click); });
+    // Its key presses it from anywhere in the window, only while it can be
+    // seen and pressed (Qt ignores a hidden or disabled widget's shortcuts).
+    if (!c_.accessKey.empty()) {
+      auto* key = new QShortcut(QKeySequence(ToQt(c_.accessKey)), w_);
+      key->setContext(Qt::WindowShortcut);
+      QObject::connect(key, &QShortcut::activated, w_, [this] {
+        if (Pressable()) context_.Forward(c_.click);
+      });
+    }
   }
   void Sync() override { SyncButton(w_, c_, context_.BoxOf(c_)); }
   QWidget* DefaultButton() const override { return c_.IsDefault() && Pressable() ? w_ : nullptr; }

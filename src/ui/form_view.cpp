@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QRegion>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
@@ -202,12 +203,14 @@ bool FormView::ExposedAmong(const Placed& c, const std::vector<Coverer>& coverer
   if (!r.intersects(area)) return false;
   const auto mine = stacking_.find(&c);
   const bool lowest = LiesLowest(c);
+  // Covered by those above it together: Stop and Snooze share the window.
+  QRegion above;
   for (const Coverer& q : coverers) {
     if (q.placed == &c || q.placed->container != c.container) continue;
-    const bool above = lowest || (mine != stacking_.end() && q.stacking && *q.stacking > mine->second);
-    if (above && q.rect.contains(r) && q.rect.intersects(area)) return false;
+    const bool isAbove = lowest || (mine != stacking_.end() && q.stacking && *q.stacking > mine->second);
+    if (isAbove && q.rect.intersects(area)) above += q.rect;
   }
-  return true;
+  return !QRegion(r).subtracted(above).isEmpty();
 }
 
 bool FormView::Covers(const Placed& c, const std::vector<Coverer>& coverers) const {

@@ -145,10 +145,15 @@ TEST(Design, MenuBarHoldsEveryItemInOrder) {
   EXPECT_EQ(h.frm.mnuLanguage.items[13]->Name(), "mnuUser05");
   EXPECT_TRUE(h.frm.SlotItem(0).Checked());
   EXPECT_EQ(captions(h.frm.mnuSetting),
-            (std::vector<std::string>{"Time Announce Interval", "Alarm", "Test", "Type"}));
+            (std::vector<std::string>{"Time Announce Interval", "Quiet Hours", "Alarm", "Test", "Type", "Volume"}));
   EXPECT_EQ(captions(h.frm.mnuTimeAnounce),
             (std::vector<std::string>{"Nothing", "1hour", "1min", "2min", "5min", "10min", "15min", "30min"}));
-  EXPECT_EQ(captions(h.frm.mnuAlamSet), (std::vector<std::string>{"AlarmON", "Time"}));
+  EXPECT_EQ(captions(h.frm.mnuAlamSet), (std::vector<std::string>{"AlarmON", "Time", "Snooze", "Stop Snooze"}));
+  EXPECT_EQ(captions(h.frm.mnuSnooze), (std::vector<std::string>{"Off", "5min", "10min", "15min", "30min"}));
+  EXPECT_EQ(captions(h.frm.mnuQuiet),
+            (std::vector<std::string>{"Off", "22:00-07:00", "23:00-06:00", "21:00-08:00", "Other..."}));
+  EXPECT_EQ(captions(h.frm.mnuVolume),
+            (std::vector<std::string>{"100%", "90%", "80%", "70%", "60%", "50%", "40%", "30%", "20%", "10%"}));
   EXPECT_EQ(captions(h.frm.mnuTest), (std::vector<std::string>{"Hour", "Hour(Cont)", "Min", "Min(Cont)"}));
   EXPECT_EQ(captions(h.frm.mnuType), (std::vector<std::string>{"Analog", "Digital"}));
 }

@@ -93,7 +93,22 @@ TEST(Alarm, StartsOnceAtTheFirstTickOfTheAlarmMinute) {
   s.h.RunFor(20000);
   EXPECT_EQ(startSeconds, (std::vector<int>{0}));
   EXPECT_TRUE(s.h.frm.cmdAlarmStop.Visible());
+  // Stop covers the window but for Snooze's strip at its right.
   const Button& stop = s.h.frm.cmdAlarmStop;
+  const Button& snooze = s.h.frm.cmdAlarmSnooze;
+  EXPECT_EQ(std::tuple(stop.Left(), stop.Top(), stop.Width(), stop.Height()), std::tuple(0, 0, 1825, 2700));
+  EXPECT_TRUE(snooze.Visible());
+  EXPECT_EQ(std::tuple(snooze.Left(), snooze.Top(), snooze.Width(), snooze.Height()), std::tuple(1825, 0, 975, 2700));
+}
+
+TEST(Alarm, WithNoSnoozeStopCoversTheWholeWindowAlone) {
+  ScheduleFixture s(7, 29, 58);
+  SetSnoozeMinutes(s.h.z, 0);
+  SetAlarm(s.h, "7:30", true);
+  s.h.RunFor(3000);
+  const Button& stop = s.h.frm.cmdAlarmStop;
+  EXPECT_TRUE(stop.Visible());
+  EXPECT_FALSE(s.h.frm.cmdAlarmSnooze.Visible());
   EXPECT_EQ(std::tuple(stop.Left(), stop.Top(), stop.Width(), stop.Height()), std::tuple(0, 0, 2800, 2700));
 }
 

@@ -68,6 +68,54 @@ TEST(SettingsFile, AClockThatChoseNothingWritesEachKeysDefault) {
   EXPECT_EQ(SettingsText(again.z), expected);
 }
 
+// The pairs beyond the design's come after its 34, each only while it holds
+// other than its default, and load back as they were.
+TEST(SettingsFile, QuietHoursVolumeAndSnoozeAreExtraPairsAfterTheDesigns) {
+  const std::string design = WrittenFile("Digital", "15min", "English", "oN", "06:30");
+  const std::string extras = "*QuietHours\r\n22:00-07:00\r\n*VolumeAll\r\n50\r\n*SnoozeMin\r\n10\r\n";
+  Harness h;
+  h.StartWith(design + extras);
+  EXPECT_EQ(h.frm.quietHours, "22:00-07:00");
+  EXPECT_TRUE(h.frm.mnuQuietSpan[0].Checked());
+  EXPECT_EQ(h.frm.volumeAll, 50);
+  EXPECT_TRUE(h.frm.mnuVolumeStep[5].Checked());
+  EXPECT_EQ(h.frm.snoozeMin, 10);
+  EXPECT_EQ(SettingsText(h.z), design + extras);
+  // Set back to their defaults, they are written no more.
+  h.frm.mnuQuietOff.click();
+  h.frm.mnuVolumeStep[0].click();
+  h.frm.mnuSnoozeLength[1].click();
+  EXPECT_EQ(SettingsText(h.z), design);
+  EXPECT_EQ(SplitLines(SettingsText(h.z)).size(), 68u);
+}
+
+TEST(SettingsLoad, ExtraPairsThatMakeNoSenseAreSkipped) {
+  const std::string design = WrittenFile("Digital", "15min", "English", "oN", "06:30");
+  struct Case {
+    const char* extras;
+    const char* quiet;
+    int volume, snooze;
+  };
+  const Case cases[] = {
+      {"*QuietHours\r\nall night\r\n", "", 100, 5},
+      {"*QuietHours\r\n\r\n*VolumeAll\r\n\r\n", "", 100, 5},
+      {"*VolumeAll\r\nloud\r\n*SnoozeMin\r\n-3\r\n", "", 100, 5},
+      {"*VolumeAll\r\n250\r\n*SnoozeMin\r\n99999\r\n", "", 100, 24 * 60},
+      {"*VolumeAll\r\n0\r\n*SnoozeMin\r\n0\r\n", "", 0, 0},
+      {"*QuietHours\r\n1:00-2:30\r\n", "01:00-02:30", 100, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extras);
+    Harness h;
+    h.StartWith(design + c.extras);
+    EXPECT_EQ(h.frm.quietHours, c.quiet);
+    EXPECT_EQ(h.frm.volumeAll, c.volume);
+    EXPECT_EQ(h.frm.snoozeMin, c.snooze);
+    EXPECT_EQ(h.frm.curFolder, "English");  // the design's pairs load as ever
+    EXPECT_TRUE(h.frm.mnuAlarmOn.Checked());
+  }
+}
+
 TEST(SettingsFile, RoundTripIsByteForByteForManyStates) {
   struct State {
     const char *clock, *interval, *language, *alarmOn, *alarmTime;

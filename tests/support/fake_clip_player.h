@@ -1,7 +1,9 @@
 #pragma once
 // Records every clip the core asks for and advances virtual time by its
-// length, so a test can say which clips were spoken and when.
+// length, so a test can say which clips were spoken, when and how loud,
+// and when the output was woken ahead of them.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +23,7 @@ class FakeClipPlayer : public ClipPlayer {
   bool Open(const std::string& path) override {
     opened.push_back(path);
     openedAtMs.push_back(clock_.Ms());
+    gains.push_back(gain);
     current_ = path;
     isOpen_ = !unplayable.count(path);
     return isOpen_;
@@ -39,17 +42,36 @@ class FakeClipPlayer : public ClipPlayer {
     isOpen_ = false;
   }
   std::string SoundProblem() const override { return problem; }
+  // Held to [0, 1], as a real player holds it.
+  void SetVolume(double g) override { gain = std::clamp(g, 0.0, 1.0); }
+  std::int64_t ClipMs(const std::string& path) override {
+    if (unplayable.count(path)) return 0;
+    auto it = lengthMs.find(path);
+    return it != lengthMs.end() ? it->second : defaultLengthMs;
+  }
+  void WakeOutput(const std::string& path, int holdMs) override {
+    wakes.push_back({path, holdMs, clock_.Ms()});
+  }
 
   // The clips asked for since the last call, then forgotten.
   std::vector<std::string> Take() {
     std::vector<std::string> v;
     v.swap(opened);
     openedAtMs.clear();
+    gains.clear();
     return v;
   }
 
   std::vector<std::string> opened;
   std::vector<std::int64_t> openedAtMs;
+  std::vector<double> gains;  // the gain in force as each clip was opened
+  double gain = 1;            // the gain in force now
+  struct Wake {
+    std::string path;
+    int holdMs = 0;
+    std::int64_t atMs = 0;  // virtual time of the call
+  };
+  std::vector<Wake> wakes;
   std::map<std::string, std::int64_t> lengthMs;
   std::set<std::string> unplayable;
   std::string problem;  // what SoundProblem says

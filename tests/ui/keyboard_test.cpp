@@ -33,7 +33,9 @@ class KeyboardTest : public ViewTest {
     auto* combo = qobject_cast<QComboBox*>(w->parentWidget());
     return combo ? combo : w;
   }
-  void Press(Qt::Key key, FormView* v = nullptr) { QTest::keyClick(Focus(v), key); }
+  void Press(Qt::Key key, FormView* v = nullptr, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(Focus(v), key, mods);
+  }
 
   QWidget* TimeButton() { return Main("cmdNowTime"); }
   // Clips asked for since the last call: one utterance or none.
@@ -131,9 +133,29 @@ TEST_F(KeyboardTest, NothingUnderTheStopScreenTakesAKey) {
   h.frm.cmdAlarmTest.click();
   for (const char* covered : {"cmdNowTime", "cmbLanguage", "cmbTimeInt", "cmdStopTest"})
     EXPECT_FALSE(Main(covered)->isVisible()) << covered;
+  // Tab goes between Stop and Snooze, and nowhere else.
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(Focus(), Main("cmdAlarmSnooze"));
   Press(Qt::Key_Tab);
   EXPECT_EQ(Focus(), Main("cmdAlarmStop"));
   EXPECT_EQ(h.frm.cmbLanguage.Text(), language);
+}
+
+// S snoozes a ringing alarm; Stop keeps the focus and Enter as its own.
+// (Alt+S stays the Setting menu's.)
+TEST_F(KeyboardTest, SKeySnoozesARingingAlarm) {
+  h.frm.cmdAlarmTest.click();
+  EXPECT_EQ(Focus(), Main("cmdAlarmStop"));
+  EXPECT_TRUE(Main("cmdAlarmSnooze")->isVisible());
+  EXPECT_EQ(qobject_cast<QPushButton*>(Main("cmdAlarmSnooze"))->text(), "Snooze");
+  Press(Qt::Key_S);
+  EXPECT_FALSE(h.frm.cmdAlarmStop.Visible());
+  EXPECT_NE(h.frm.snoozeUntilMs, INT64_MIN);
+  EXPECT_EQ(Focus(), TimeButton());
+  // Not ringing, S is only a key: nothing is snoozed or pressed.
+  h.frm.mnuSnoozeEnd.click();
+  Press(Qt::Key_S);
+  EXPECT_EQ(h.frm.snoozeUntilMs, INT64_MIN);
 }
 
 TEST_F(KeyboardTest, AlarmFrameTakesEnterAsOkAndEscapeAsCancel) {

@@ -33,10 +33,13 @@ void Zuno::Load() {
     for (const SpeechType& type : kSpeechTypes) box.AddItem(std::string(type.code));
   frm.window.SetHeight(2700);
   frm.window.SetWidth(2800);
-  frm.fraAlarmSet.SetLeft(0);
-  frm.fraAlarmSet.SetTop(0);
-  frm.fraAlarmSet.SetHeight(frm.window.Height());
-  frm.fraAlarmSet.SetWidth(frm.window.Width());
+  // The alarm and quiet-hours frames lie over the whole window when open.
+  for (Frame* frame : {&frm.fraAlarmSet, &frm.fraQuietSet}) {
+    frame->SetLeft(0);
+    frame->SetTop(0);
+    frame->SetHeight(frm.window.Height());
+    frame->SetWidth(frm.window.Width());
+  }
   LayoutDial(*this);
   // The window first shows the time, not the design's placeholders, and a
   // voice asked to speak in the first second reads a current AM or PM.

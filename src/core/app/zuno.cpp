@@ -5,7 +5,9 @@
 #include "core/languages/languages.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
+#include "core/schedule/quiet_hours.h"
 #include "core/speech/speak_time.h"
+#include "core/speech/volume.h"
 #include "core/test_menu/voice_tests.h"
 
 namespace zuno {
@@ -20,6 +22,8 @@ Zuno::Zuno(const Platform& outside) : platform(outside) {
   ConnectSchedule(*this);
   ConnectSettings(*this);
   ConnectVoiceTests(*this);
+  ConnectQuietHours(*this);
+  ConnectVolume(*this);
 }
 
 void Zuno::End() {

@@ -146,6 +146,9 @@ class Button : public Placed {
     click();
     return true;
   }
+  // A key that presses it from anywhere in its window while it is shown
+  // ("S"); empty: none.
+  std::string accessKey;
 
  private:
   std::string caption_;

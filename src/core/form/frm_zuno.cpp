@@ -110,6 +110,36 @@ frmZUNO::frmZUNO() {
   cmdAlarmStop.SetFont({kGothic, 48, true, false});
   cmdAlarmStop.SetVisible(false);
 
+  // Beside Stop while the alarm rings (StartAlarm places both).
+  cmdAlarmSnooze.SetCaption("Snooze");
+  cmdAlarmSnooze.Move(4560, 1215, 975, 735);
+  cmdAlarmSnooze.SetFont({kGothic, 14.25, true, false});
+  cmdAlarmSnooze.SetVisible(false);
+  cmdAlarmSnooze.accessKey = "S";
+  cmdSnoozeEnd.container = &fraAlarmSet;
+  cmdSnoozeEnd.SetCaption("End Snooze");
+  cmdSnoozeEnd.Move(1200, 1200, 1335, 255);
+  cmdSnoozeEnd.SetVisible(false);
+
+  // The quiet hours typed as a span; laid over the window as the alarm
+  // frame is (start-up places it).
+  fraQuietSet.SetCaption("Quiet Hours");
+  fraQuietSet.Move(0, 2040, 3375, 2775);
+  fraQuietSet.SetVisible(false);
+  fraQuietSet.SetBackColor(0xC0FFFF);
+  for (Placed* c : std::initializer_list<Placed*>{&txtQuiet, &lblQuietForm, &cmdQuietOK, &cmdQuietCancel})
+    c->container = &fraQuietSet;
+  txtQuiet.SetText(std::string(kQuietPresets[0]));
+  txtQuiet.SetAlignment(Align::Center);
+  txtQuiet.Move(120, 240, 1575, 285);
+  lblQuietForm.SetCaption("from-to, as 22:00-07:00");
+  lblQuietForm.Move(120, 600, 2175, 195);
+  lblQuietForm.SetBackColor(0xC0FFFF);
+  cmdQuietOK.SetCaption("O.K.");
+  cmdQuietOK.Move(0, 840, 495, 255);
+  cmdQuietCancel.SetCaption("Cancel");
+  cmdQuietCancel.Move(600, 840, 735, 255);
+
   cmdAlarmTest.SetCaption("AlarmTest");
   cmdAlarmTest.Move(5160, 2640, 975, 255);
   cmdAlarmTest.SetVisible(false);
@@ -162,7 +192,25 @@ frmZUNO::frmZUNO() {
   for (const Interval& i : intervals) mnuTimeAnounce.items.push_back(i.item);
   Caption(mnuAlarmOn, "AlarmON");
   Caption(mnuAlarmTime, "Time");
-  Caption(mnuAlamSet, "Alarm", {&mnuAlarmOn, &mnuAlarmTime});
+  for (std::size_t i = 0; i < kSnoozeLengths.size(); ++i)
+    mnuSnoozeLength[static_cast<int>(i)].SetCaption(kSnoozeLengths[i] == 0 ? "Off" : std::to_string(kSnoozeLengths[i]) + "min");
+  Caption(mnuSnooze, "Snooze");
+  for (auto& m : mnuSnoozeLength) mnuSnooze.items.push_back(&m);
+  Caption(mnuSnoozeEnd, "Stop Snooze");
+  mnuSnoozeEnd.SetEnabled(false);
+  Caption(mnuAlamSet, "Alarm", {&mnuAlarmOn, &mnuAlarmTime, &mnuSnooze, &mnuSnoozeEnd});
+  Caption(mnuQuietOff, "Off");
+  mnuQuietOff.SetChecked(true);
+  for (std::size_t i = 0; i < kQuietPresets.size(); ++i)
+    mnuQuietSpan[static_cast<int>(i)].SetCaption(std::string(kQuietPresets[i]));
+  Caption(mnuQuietOther, "Other...");
+  Caption(mnuQuiet, "Quiet Hours", {&mnuQuietOff});
+  for (auto& m : mnuQuietSpan) mnuQuiet.items.push_back(&m);
+  mnuQuiet.items.push_back(&mnuQuietOther);
+  for (std::size_t i = 0; i < kVolumeSteps.size(); ++i)
+    mnuVolumeStep[static_cast<int>(i)].SetCaption(std::to_string(kVolumeSteps[i]) + "%");
+  Caption(mnuVolume, "Volume");
+  for (auto& m : mnuVolumeStep) mnuVolume.items.push_back(&m);
   Caption(mnuHour, "Hour");
   Caption(mnuHourCont, "Hour(Cont)");
   Caption(mnuMin, "Min");
@@ -171,7 +219,7 @@ frmZUNO::frmZUNO() {
   Caption(mnuAnalog, "Analog");
   Caption(mnuDigital, "Digital");
   Caption(mnuType, "Type", {&mnuAnalog, &mnuDigital});
-  Caption(mnuSetting, "Setting", {&mnuTimeAnounce, &mnuAlamSet, &mnuTest, &mnuType});
+  Caption(mnuSetting, "Setting", {&mnuTimeAnounce, &mnuQuiet, &mnuAlamSet, &mnuTest, &mnuType, &mnuVolume});
 
   menuBar = {&mnuFile, &mnuLanguage, &mnuSetting};
 
@@ -186,6 +234,8 @@ frmZUNO::frmZUNO() {
   cmdAlarmCancel.SetCancel(true);
   cmdAlarmStop.SetDefault(true);
   cmdAlarmStop.SetCancel(true);
+  cmdQuietOK.SetDefault(true);
+  cmdQuietCancel.SetCancel(true);
 
   // For screen readers: what each control is where its caption does not say.
   lblAMPM.SetAccessibleName("AM or PM");
@@ -211,10 +261,18 @@ frmZUNO::frmZUNO() {
   cmdAlarmCancel.SetAccessibleName("Cancel");
   cmdAlarmTime.SetAccessibleName("Speak the alarm time");
   cmdAlarmStop.SetAccessibleName("Stop the alarm");
+  cmdAlarmSnooze.SetAccessibleName("Snooze the alarm");
+  cmdSnoozeEnd.SetAccessibleName("End the snooze");
+  fraQuietSet.SetAccessibleName("Quiet hours");
+  txtQuiet.SetAccessibleName("Quiet hours");
+  txtQuiet.SetAccessibleDescription("From and to, 24-hour, as 22:00-07:00");
+  cmdQuietOK.SetAccessibleName("OK");
+  cmdQuietCancel.SetAccessibleName("Cancel");
   cmdStopTest.SetAccessibleName("Stop the voice test");
 
   tabOrder = {&cmbLanguage, &cmdNowTime,     &cmbTimeInt,   &txtAlarmTime, &chkAlarmOn,
-              &cmdAlrmOK,   &cmdAlarmCancel, &cmdAlarmTime, &cmdAlarmStop, &cmdStopTest};
+              &cmdAlrmOK,   &cmdAlarmCancel, &cmdAlarmTime, &cmdSnoozeEnd, &cmdAlarmStop,
+              &cmdAlarmSnooze, &txtQuiet, &cmdQuietOK, &cmdQuietCancel, &cmdStopTest};
 }
 
 std::vector<MenuItem*> frmZUNO::LanguageItems() {

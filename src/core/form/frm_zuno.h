@@ -2,8 +2,10 @@
 // The main window model: every control with its design values, the menu bar
 // and the window's state fields.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/form/common_dialog.h"
@@ -14,6 +16,17 @@
 #include "core/form/media_device.h"
 
 namespace zuno {
+
+// The clock's own volume, in % of what the clips hold, and the menu's steps.
+inline constexpr std::int16_t kFullVolume = 100;
+// The menu's steps; a volume of 0 (silent) only the settings file asks for.
+inline constexpr std::array<std::int16_t, 10> kVolumeSteps = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+// The snooze's length in minutes, and the Snooze menu's choices (0: off).
+inline constexpr std::int16_t kDefaultSnoozeMin = 5;
+inline constexpr std::array<std::int16_t, 5> kSnoozeLengths = {0, 5, 10, 15, 30};
+
+// The spans the Quiet Hours menu offers as they are; others are typed.
+inline constexpr std::array<std::string_view, 3> kQuietPresets = {"22:00-07:00", "23:00-06:00", "21:00-08:00"};
 
 // What the Time button tells a screen reader it does.
 inline constexpr const char* kTimeButtonDescription = "Speaks the time now";
@@ -44,10 +57,17 @@ class frmZUNO : public Form {
   Button cmdAlarmCancel{*this, "cmdAlarmCancel"};
   Button cmdAlarmTime{*this, "cmdAlarmTime"};
   Button cmdAlarmStop{*this, "cmdAlarmStop"};
+  Button cmdAlarmSnooze{*this, "cmdAlarmSnooze"};
+  Button cmdSnoozeEnd{*this, "cmdSnoozeEnd"};
   Button cmdAlarmTest{*this, "cmdAlarmTest"};
   Button cmdStopTest{*this, "cmdStopTest"};
   Button cmdTest{*this, "cmdTest"};
   Button cmdOpen{*this, "cmdOpen"};
+  Frame fraQuietSet{*this, "fraQuietSet"};
+  TextBox txtQuiet{*this, "txtQuiet"};
+  Label lblQuietForm{*this, "lblQuietForm"};
+  Button cmdQuietOK{*this, "cmdQuietOK"};
+  Button cmdQuietCancel{*this, "cmdQuietCancel"};
   MediaDevice mmctlWavFile{*this, "mmctlWavFile"};
   CommonDialog cmndlgWavFile{*this, "cmndlgWavFile"};
   Timer Timer1{*this, "Timer1"};
@@ -82,6 +102,15 @@ class frmZUNO : public Form {
   MenuItem mnuAlamSet{*this, "mnuAlamSet"};
   MenuItem mnuAlarmOn{*this, "mnuAlarmOn"};
   MenuItem mnuAlarmTime{*this, "mnuAlarmTime"};
+  MenuItem mnuSnooze{*this, "mnuSnooze"};
+  ControlArray<MenuItem> mnuSnoozeLength{*this, "mnuSnoozeLength", static_cast<int>(kSnoozeLengths.size())};
+  MenuItem mnuSnoozeEnd{*this, "mnuSnoozeEnd"};
+  MenuItem mnuQuiet{*this, "mnuQuiet"};
+  MenuItem mnuQuietOff{*this, "mnuQuietOff"};
+  ControlArray<MenuItem> mnuQuietSpan{*this, "mnuQuietSpan", static_cast<int>(kQuietPresets.size())};
+  MenuItem mnuQuietOther{*this, "mnuQuietOther"};
+  MenuItem mnuVolume{*this, "mnuVolume"};
+  ControlArray<MenuItem> mnuVolumeStep{*this, "mnuVolumeStep", static_cast<int>(kVolumeSteps.size())};
   MenuItem mnuTest{*this, "mnuTest"};
   MenuItem mnuHour{*this, "mnuHour"};
   MenuItem mnuHourCont{*this, "mnuHourCont"};
@@ -135,6 +164,15 @@ class frmZUNO : public Form {
   std::int16_t testAnswer = 0, testStep = 0, testLimit = 0;
   std::int16_t dialX = 0, dialY = 0;
   float twoPi = 0;
+  // Beyond the design: the quiet hours as "hh:mm-hh:mm" (empty: none), the
+  // clock's own volume in %, the snooze's minutes (0: no snooze), the UTC ms
+  // a snoozed alarm rings again at (INT64_MIN: not snoozed), and the share
+  // of the volume the ring now sounding gets.
+  std::string quietHours;
+  std::int16_t volumeAll = kFullVolume;
+  std::int16_t snoozeMin = kDefaultSnoozeMin;
+  std::int64_t snoozeUntilMs = INT64_MIN;
+  double ringShare = 1.0;
 };
 
 }  // namespace zuno

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace zuno {
@@ -22,9 +23,21 @@ class ClipPlayer {
   // Time): do the slow part of the first clip's set-up now, without
   // waiting for it. Nothing is played.
   virtual void GetReady() {}
+  // The clock's own volume: a linear amplitude factor in [0, 1] for every
+  // clip played from now on; 1 plays the clips as they are.
+  virtual void SetVolume(double gain) { (void)gain; }
   // Why the last clip played was not heard (no sound server, say), in words
   // for the user; empty once one was, and before any.
   virtual std::string SoundProblem() const { return {}; }
+  // How long the clip plays, in ms; 0 for one that cannot be played. The
+  // path may use "\" as separator, as for Open.
+  virtual std::int64_t ClipMs(const std::string& /*path*/) { return 0; }
+  // A clip like the one at `path` will be played soon: open the sound
+  // output for it now and keep it playing silence until a clip is played
+  // or `holdMs` has passed, so a device that sleeps when idle is awake for
+  // the clip's first word. Returns at once; a clip that follows is heard
+  // as promptly and as whole as ever.
+  virtual void WakeOutput(const std::string& /*path*/, int /*holdMs*/) {}
 };
 
 }  // namespace zuno

@@ -1,15 +1,41 @@
+#include <algorithm>
+#include <cstdio>
+
 #include "core/form/time_of_day.h"
 #include "core/form/zuno.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
+#include "core/speech/volume.h"
 
 namespace zuno {
 namespace {
+
+constexpr std::int64_t kNotSnoozed = INT64_MIN;
+// Snooze's width beside Stop, which keeps the rest of the window.
+constexpr int kSnoozeWidth = 975;
 
 void ShowSwitch(Zuno& z, bool on) {
   z.frm.mnuAlarmOn.SetChecked(on);
   z.frm.lblAlarmTime.SetCaption(on ? "alarm " + z.frm.alarmTime : "alarm OFF");
   z.frm.chkAlarmOn.SetValue(on ? 1 : 0);
+}
+
+// A snoozed alarm says when it rings again, where the alarm time shows.
+void ShowSnoozed(Zuno& z, bool snoozed, const LocalTime& again) {
+  frmZUNO& f = z.frm;
+  f.mnuSnoozeEnd.SetEnabled(snoozed);
+  f.cmdSnoozeEnd.SetVisible(snoozed);
+  if (!snoozed) return ShowSwitch(z, f.mnuAlarmOn.Checked());
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", again.hour, again.minute);
+  f.lblAlarmTime.SetCaption(std::string("snooze ") + hhmm);
+}
+
+void HideRinging(Zuno& z) {
+  z.frm.tmrAlarmInt.SetEnabled(false);
+  z.frm.cmdAlarmStop.SetVisible(false);
+  z.frm.cmdAlarmSnooze.SetVisible(false);
+  z.frm.alarmRings = 0;
 }
 
 void CloseFrame(Zuno& z) {
@@ -29,6 +55,13 @@ void ConnectAlarm(Zuno& z) {
   f.cmdAlarmTest.click = [&z] { StartAlarm(z); };
   f.tmrAlarmInt.tick = [&z] { AlarmRepeatTick(z); };
   f.cmdAlarmStop.click = [&z] { StopAlarm(z); };
+  f.cmdAlarmSnooze.click = [&z] { SnoozeAlarm(z); };
+  f.mnuSnoozeEnd.click = [&z] { EndSnooze(z); };
+  f.cmdSnoozeEnd.click = [&z] { EndSnooze(z); };
+  f.mnuSnooze.click = [] {};
+  for (std::size_t i = 0; i < kSnoozeLengths.size(); ++i)
+    f.mnuSnoozeLength[static_cast<int>(i)].click = [&z, i] { SetSnoozeMinutes(z, kSnoozeLengths[i]); };
+  SetSnoozeMinutes(z, f.snoozeMin);
 }
 
 void OpenAlarmFrame(Zuno& z) {
@@ -56,6 +89,8 @@ void AlarmCancel(Zuno& z) {
 void ToggleAlarm(Zuno& z) {
   frmZUNO& f = z.frm;
   if (f.mnuAlarmOn.Checked()) {
+    f.snoozeUntilMs = kNotSnoozed;  // switched off: nothing rings again
+    ShowSnoozed(z, false, {});
     ShowSwitch(z, false);
     return;
   }
@@ -71,26 +106,73 @@ void StartAlarm(Zuno& z) {
   const bool newlyRinging = !f.cmdAlarmStop.Visible();
   f.alarmRings = 0;
   f.tmrAlarmInt.SetEnabled(true);
+  // Stop stays the largest: the window, less Snooze's strip at its right.
+  const bool snooze = f.snoozeMin > 0;
   f.cmdAlarmStop.SetVisible(true);
   f.cmdAlarmStop.SetLeft(0);
   f.cmdAlarmStop.SetTop(0);
   f.cmdAlarmStop.SetHeight(f.window.Height());
-  f.cmdAlarmStop.SetWidth(f.window.Width());
+  f.cmdAlarmStop.SetWidth(f.window.Width() - (snooze ? kSnoozeWidth : 0));
+  f.cmdAlarmSnooze.SetVisible(snooze);
+  if (snooze) f.cmdAlarmSnooze.Move(f.window.Width() - kSnoozeWidth, 0, kSnoozeWidth, f.window.Height());
   if (newlyRinging) f.window.RequestAttention();
 }
 
 void AlarmRepeatTick(Zuno& z) {
+  frmZUNO& f = z.frm;
+  // Rising: the first ring at kFirstRingShare of the clock's volume, the
+  // kFullRing-th and every later one at all of it, evenly in between.
+  const int ring = std::min<int>(f.alarmRings, kFullRing - 1);
+  f.ringShare = kFirstRingShare + (1.0 - kFirstRingShare) * ring / (kFullRing - 1);
   TimeCommand(z);
-  ++z.frm.alarmRings;
-  if (z.frm.alarmRings > 20) StopAlarm(z);
+  f.ringShare = 1.0;
+  ApplyVolume(z);  // what plays next, a Time press say, at the whole volume
+  ++f.alarmRings;
+  if (f.alarmRings > 20) StopAlarm(z);
 }
 
 void StopAlarm(Zuno& z) {
-  z.frm.tmrAlarmInt.SetEnabled(false);
-  z.frm.cmdAlarmStop.SetVisible(false);
-  z.frm.alarmRings = 0;
+  HideRinging(z);
+  EndSnooze(z);  // a Stop is for good, snoozed before or not
 }
 
-bool StopAlarmOnRequest(Zuno& z) { return z.frm.cmdAlarmStop.Press(); }
+bool StopAlarmOnRequest(Zuno& z) {
+  if (z.frm.cmdAlarmStop.Press()) return true;
+  if (z.frm.snoozeUntilMs == kNotSnoozed) return false;
+  EndSnooze(z);
+  return true;
+}
+
+void SnoozeAlarm(Zuno& z) {
+  frmZUNO& f = z.frm;
+  if (f.snoozeMin <= 0 || !f.cmdAlarmStop.Visible()) return;
+  HideRinging(z);
+  const LocalTime now = z.platform.clock.Now();
+  f.snoozeUntilMs = UtcMs(now) + f.snoozeMin * 60000LL;
+  LocalTime again = now;
+  const int minutes = (now.hour * 60 + now.minute + f.snoozeMin) % (24 * 60);
+  again.hour = minutes / 60;
+  again.minute = minutes % 60;
+  ShowSnoozed(z, true, again);
+}
+
+void RingAfterSnooze(Zuno& z) {
+  EndSnooze(z);
+  StartAlarm(z);
+}
+
+void EndSnooze(Zuno& z) {
+  if (z.frm.snoozeUntilMs == kNotSnoozed && !z.frm.mnuSnoozeEnd.Enabled()) return;
+  z.frm.snoozeUntilMs = kNotSnoozed;
+  ShowSnoozed(z, false, {});
+}
+
+void SetSnoozeMinutes(Zuno& z, int minutes) {
+  frmZUNO& f = z.frm;
+  f.snoozeMin = static_cast<std::int16_t>(std::clamp(minutes, 0, kMaxSnoozeMin));
+  for (std::size_t i = 0; i < kSnoozeLengths.size(); ++i)
+    f.mnuSnoozeLength[static_cast<int>(i)].SetChecked(kSnoozeLengths[i] == f.snoozeMin);
+  f.cmdAlarmSnooze.SetAccessibleDescription("Rings again in " + std::to_string(f.snoozeMin) + " minutes; key S");
+}
 
 }  // namespace zuno

@@ -52,4 +52,19 @@ void StopAlarm(Zuno& z);    // cmdAlarmStop
 // if it does not.
 bool StopAlarmOnRequest(Zuno& z);
 
+// The rising alarm: the share of the clock's volume its first ring gets,
+// and the ring that reaches all of it.
+inline constexpr double kFirstRingShare = 0.3;
+inline constexpr int kFullRing = 5;
+// The longest snooze the settings may ask for: a day.
+inline constexpr int kMaxSnoozeMin = 24 * 60;
+
+// Snooze: silences a ringing alarm, which rings again after snoozeMin
+// minutes; 0 minutes hides the control. Stop, or ending the snooze from the
+// Alarm menu or the alarm frame, stops it for good.
+void SnoozeAlarm(Zuno& z);      // cmdAlarmSnooze
+void RingAfterSnooze(Zuno& z);  // the second tick, once the snooze is over
+void EndSnooze(Zuno& z);        // mnuSnoozeEnd, cmdSnoozeEnd
+void SetSnoozeMinutes(Zuno& z, int minutes);
+
 }  // namespace zuno

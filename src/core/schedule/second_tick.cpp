@@ -6,6 +6,7 @@
 #include "core/faces/faces.h"
 #include "core/form/time_of_day.h"
 #include "core/form/zuno.h"
+#include "core/schedule/quiet_hours.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
 
@@ -141,11 +142,14 @@ void SecondTick(Zuno& z) {
   const std::int64_t previousTickMs = f.lastTickRun == f.Timer2.Runs() ? f.lastTickMs : kNone;
   f.lastTickMs = tickMs;
   f.lastTickRun = f.Timer2.Runs();
+  const int minuteOfDay = now.hour * 60 + now.minute;
+  if (now.second == 0) ShowQuiet(z, minuteOfDay);
   if (now.second <= 1 && f.announceMinutes != kNoAnnouncements && f.announceMinutes != 0 &&
       now.minute % f.announceMinutes == 0 && MinuteOf(UtcMs(now)) != f.announcedMinute) {
     f.announcedMinute = MinuteOf(UtcMs(now));
-    TimeCommand(z);
+    if (!IsQuietMinute(z, minuteOfDay)) TimeCommand(z);
   }
+  if (f.snoozeUntilMs != kNone && UtcMs(clock.Now()) >= f.snoozeUntilMs) RingAfterSnooze(z);
 
   now = clock.Now();
   if (now.hour == 0 && now.minute == 0) ShowDateCaption(z);

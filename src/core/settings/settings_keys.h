@@ -44,6 +44,14 @@ inline constexpr SettingsKey kLanguageKey{"*Language", kSlots[kDefaultLanguageSl
 inline constexpr SettingsKey kAlarmOnKey{"*AlrmoN", kAlarmSwitchOff};
 inline constexpr SettingsKey kAlarmTimeKey{"*AlmTim", ""};  // as "hh:mm"; empty while no time was set
 
+// Beyond the design's pairs, after them and in this order, each written only
+// while it holds other than its fallback: a file that set none of them is
+// written as the design's alone. The design's reader skips keys it does not
+// know, value lines included.
+inline constexpr SettingsKey kQuietHoursKey{"*QuietHours", ""};  // "hh:mm-hh:mm"
+inline constexpr SettingsKey kVolumeAllKey{"*VolumeAll", "100"};  // %
+inline constexpr SettingsKey kSnoozeMinKey{"*SnoozeMin", "5"};    // minutes; 0: no snooze
+
 // The alarm switch reads as on in any case of the letters, as users type it.
 constexpr bool IsAlarmSwitchOn(std::string_view value) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };

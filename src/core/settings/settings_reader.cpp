@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "core/faces/faces.h"
 #include "core/form/text.h"
@@ -13,7 +14,9 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_keys.h"
+#include "core/schedule/quiet_hours.h"
 #include "core/speech/speech_types.h"
+#include "core/speech/volume.h"
 
 namespace zuno {
 namespace {
@@ -23,6 +26,17 @@ void ApplyLanguage(Zuno& z, const std::string& value) {
   for (int item : kSlotNameOrder)
     if (LanguageItemName(item) == value) return SelectLanguage(z, f.LanguageItem(item));
   SelectLanguage(z, f.SlotItem(kDefaultLanguageSlot));
+}
+
+// Digits only, a few of them: anything else is no setting of a number.
+std::optional<int> WholeNumber(const std::string& value) {
+  if (value.empty() || value.size() > 5) return std::nullopt;
+  int n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
 // The slot whose enabled or disabled key head this is, or -1.
@@ -81,6 +95,12 @@ void ApplySetting(Zuno& z, const std::string& head, const std::string& value, co
     f.alarmTime = formatted;
     if (f.mnuAlarmOn.Checked()) f.lblAlarmTime.SetCaption("alarm " + f.alarmTime);
     f.txtAlarmTime.SetText(f.alarmTime);
+  } else if (head == kQuietHoursKey.Head()) {
+    SetQuietHours(z, value);
+  } else if (head == kVolumeAllKey.Head()) {
+    if (const std::optional<int> percent = WholeNumber(value)) SetVolumeAll(z, *percent);
+  } else if (head == kSnoozeMinKey.Head()) {
+    if (const std::optional<int> minutes = WholeNumber(value)) SetSnoozeMinutes(z, *minutes);
   } else if (int slot = SlotOfHead(head, enabled); slot >= 0) {
     if (enabled) {
       ActivateLanguage(z, slot, value);

@@ -45,6 +45,12 @@ std::string SettingsText(Zuno& z) {
   out += SettingsPair(kLanguageKey.name, LanguageName(f));
   out += SettingsPair(kAlarmOnKey.name, f.mnuAlarmOn.Checked() ? kAlarmSwitchOn : kAlarmSwitchOff);
   out += SettingsPair(kAlarmTimeKey.name, FormatHhMm(f.alarmTime));
+  const auto extra = [&out](const SettingsKey& key, const std::string& value) {
+    if (value != key.fallback) out += SettingsPair(key.name, value);
+  };
+  extra(kQuietHoursKey, f.quietHours);
+  extra(kVolumeAllKey, std::to_string(f.volumeAll));
+  extra(kSnoozeMinKey, std::to_string(f.snoozeMin));
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include "core/form/time_of_day.h"
 #include "core/form/time_text.h"
 #include "core/form/zuno.h"
+#include "core/speech/volume.h"
 #include "core/speech/clip_diagnostics.h"
 #include "core/speech/speech_types.h"
 
@@ -17,6 +18,7 @@ void Speak(Zuno& z, Button& button, const std::string& time) {
   const std::string saved = f.curFolder;
   ResolveRandom(z);
   button.SetVisible(false);
+  ApplyVolume(z);
   z.platform.player.BeginUtterance();
   PrepareClips(z, MakeTimeText(f, time));
   LookUpSpeechType(z);

@@ -6,6 +6,7 @@
 #include "core/form/text.h"
 #include "core/form/time_text.h"
 #include "core/form/zuno.h"
+#include "core/speech/volume.h"
 #include "core/speech/speak_time.h"
 
 namespace zuno {
@@ -37,6 +38,7 @@ void SpeakPrepared(Zuno& z, Mode mode) {
   frmZUNO& f = z.frm;
   SetTimeClips(f, mode == Mode::Hour);
   LookUpSpeechType(z);
+  ApplyVolume(z);
   z.platform.player.BeginUtterance();
   SpeakByType(z);
   ShowSoundProblem(z);
