@@ -151,7 +151,7 @@ TEST(Design, MenuBarHoldsEveryItemInOrder) {
   EXPECT_EQ(captions(h.frm.mnuAlamSet), (std::vector<std::string>{"AlarmON", "Time", "Snooze", "Stop Snooze"}));
   EXPECT_EQ(captions(h.frm.mnuSnooze), (std::vector<std::string>{"Off", "5min", "10min", "15min", "30min"}));
   EXPECT_EQ(captions(h.frm.mnuQuiet),
-            (std::vector<std::string>{"Off", "22:00-07:00", "23:00-06:00", "21:00-08:00", "Other..."}));
+            (std::vector<std::string>{"Off", "22:00-07:00", "23:00-06:00", "21:00-08:00", "Custom..."}));
   EXPECT_EQ(captions(h.frm.mnuVolume),
             (std::vector<std::string>{"100%", "90%", "80%", "70%", "60%", "50%", "40%", "30%", "20%", "10%"}));
   EXPECT_EQ(captions(h.frm.mnuTest), (std::vector<std::string>{"Hour", "Hour(Cont)", "Min", "Min(Cont)"}));

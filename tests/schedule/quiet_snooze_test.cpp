@@ -78,8 +78,8 @@ TEST(QuietHours, TheTimeButtonSpeaksInThemAndTheLabelSaysSo) {
   EXPECT_EQ(s.Announcements(), 1);
   SetQuietHours(s.h.z, "01:00-02:00");
   EXPECT_EQ(s.h.frm.lblTimeInterval.AccessibleDescription(), "Quiet hours 01:00-02:00");
-  EXPECT_TRUE(s.h.frm.mnuQuietOther.Checked());
-  EXPECT_EQ(s.h.frm.mnuQuietOther.Caption(), "Other (01:00-02:00)...");
+  EXPECT_TRUE(s.h.frm.mnuQuietCustom.Checked());
+  EXPECT_EQ(s.h.frm.mnuQuietCustom.Caption(), "Custom (01:00-02:00)...");
   SetQuietHours(s.h.z, "");
   EXPECT_TRUE(s.h.frm.mnuQuietOff.Checked());
   EXPECT_EQ(s.h.frm.lblTimeInterval.AccessibleDescription(), "");
@@ -87,13 +87,13 @@ TEST(QuietHours, TheTimeButtonSpeaksInThemAndTheLabelSaysSo) {
 
 TEST(QuietHours, AnotherSpanIsTypedInItsFrameAndABadOneKeepsItOpen) {
   ScheduleFixture s(12, 0, 0);
-  s.h.frm.mnuQuietOther.click();
+  s.h.frm.mnuQuietCustom.click();
   EXPECT_TRUE(s.h.frm.fraQuietSet.Visible());
   s.h.frm.txtQuiet.SetText("23:30-6:15");
   s.h.frm.cmdQuietOK.click();
   EXPECT_FALSE(s.h.frm.fraQuietSet.Visible());
   EXPECT_EQ(s.h.frm.quietHours, "23:30-06:15");
-  s.h.frm.mnuQuietOther.click();
+  s.h.frm.mnuQuietCustom.click();
   EXPECT_EQ(s.h.frm.txtQuiet.Text(), "23:30-06:15");
   s.h.frm.txtQuiet.SetText("soon");
   s.h.frm.cmdQuietOK.click();

@@ -203,10 +203,10 @@ frmZUNO::frmZUNO() {
   mnuQuietOff.SetChecked(true);
   for (std::size_t i = 0; i < kQuietPresets.size(); ++i)
     mnuQuietSpan[static_cast<int>(i)].SetCaption(std::string(kQuietPresets[i]));
-  Caption(mnuQuietOther, "Other...");
+  Caption(mnuQuietCustom, "Custom...");
   Caption(mnuQuiet, "Quiet Hours", {&mnuQuietOff});
   for (auto& m : mnuQuietSpan) mnuQuiet.items.push_back(&m);
-  mnuQuiet.items.push_back(&mnuQuietOther);
+  mnuQuiet.items.push_back(&mnuQuietCustom);
   for (std::size_t i = 0; i < kVolumeSteps.size(); ++i)
     mnuVolumeStep[static_cast<int>(i)].SetCaption(std::to_string(kVolumeSteps[i]) + "%");
   Caption(mnuVolume, "Volume");

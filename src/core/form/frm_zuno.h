@@ -108,7 +108,7 @@ class frmZUNO : public Form {
   MenuItem mnuQuiet{*this, "mnuQuiet"};
   MenuItem mnuQuietOff{*this, "mnuQuietOff"};
   ControlArray<MenuItem> mnuQuietSpan{*this, "mnuQuietSpan", static_cast<int>(kQuietPresets.size())};
-  MenuItem mnuQuietOther{*this, "mnuQuietOther"};
+  MenuItem mnuQuietCustom{*this, "mnuQuietCustom"};
   MenuItem mnuVolume{*this, "mnuVolume"};
   ControlArray<MenuItem> mnuVolumeStep{*this, "mnuVolumeStep", static_cast<int>(kVolumeSteps.size())};
   MenuItem mnuTest{*this, "mnuTest"};

@@ -27,8 +27,8 @@ void ShowQuietChoice(Zuno& z) {
     preset = preset || chosen;
   }
   f.mnuQuietOff.SetChecked(f.quietHours.empty());
-  f.mnuQuietOther.SetChecked(!f.quietHours.empty() && !preset);
-  f.mnuQuietOther.SetCaption(!f.quietHours.empty() && !preset ? "Other (" + f.quietHours + ")..." : "Other...");
+  f.mnuQuietCustom.SetChecked(!f.quietHours.empty() && !preset);
+  f.mnuQuietCustom.SetCaption(!f.quietHours.empty() && !preset ? "Custom (" + f.quietHours + ")..." : "Custom...");
 }
 
 void OpenQuietFrame(Zuno& z) {
@@ -75,7 +75,7 @@ void ConnectQuietHours(Zuno& z) {
   f.mnuQuietOff.click = [&z] { SetQuietHours(z, ""); };
   for (std::size_t i = 0; i < kQuietPresets.size(); ++i)
     f.mnuQuietSpan[static_cast<int>(i)].click = [&z, i] { SetQuietHours(z, std::string(kQuietPresets[i])); };
-  f.mnuQuietOther.click = [&z] { OpenQuietFrame(z); };
+  f.mnuQuietCustom.click = [&z] { OpenQuietFrame(z); };
   f.cmdQuietOK.click = [&z] { QuietOk(z); };
   f.cmdQuietCancel.click = [&z] { z.frm.fraQuietSet.SetVisible(false); };
 }
