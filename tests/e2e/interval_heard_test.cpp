@@ -63,6 +63,46 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// The real clock, started in `folder` at the wall time `at` (as "2026-03-10
+// 08:14:50") under libfaketime, its output in `log`; the monotonic clock
+// stays real. Killed with this process.
+pid_t LaunchAt(const std::string& at, const std::string& folder, const std::string& log) {
+  // A sanitizer build must accept a library preloaded ahead of its runtime.
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string kv = *e;
+    if (kv.rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan += ":" + kv.substr(13);
+      continue;
+    }
+    if (kv.rfind("QT_QPA_PLATFORM=", 0) == 0 || kv.rfind("LD_PRELOAD=", 0) == 0) continue;
+    env.push_back(kv);
+  }
+  env.push_back(asan);
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back("LD_PRELOAD=" + FakeTimeLib());
+  env.push_back("FAKETIME=@" + at);
+  env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+  std::vector<char*> envp;
+  for (auto& kv : env) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+  std::string binary = ZUNO_BINARY;
+  char* argv[] = {binary.data(), nullptr};
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) ::dup2(fd, 1), ::dup2(fd, 2);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv, envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
   if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
     GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
@@ -99,43 +139,10 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
   ASSERT_NE(pulse, nullptr) << error;
   ASSERT_TRUE(pulse->StartRecording(&error)) << error;
 
-  // Started at 08:14:50 on the wall clock, which then runs at its own pace;
-  // the monotonic clock stays real.
-  // A sanitizer build must accept a library preloaded ahead of its runtime.
-  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string kv = *e;
-    if (kv.rfind("ASAN_OPTIONS=", 0) == 0) {
-      asan += ":" + kv.substr(13);
-      continue;
-    }
-    if (kv.rfind("QT_QPA_PLATFORM=", 0) == 0 || kv.rfind("LD_PRELOAD=", 0) == 0) continue;
-    env.push_back(kv);
-  }
-  env.push_back(asan);
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back("LD_PRELOAD=" + faketime);
-  env.push_back("FAKETIME=@2026-03-10 08:14:50");
-  env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  std::vector<char*> envp;
-  for (auto& kv : env) envp.push_back(kv.data());
-  envp.push_back(nullptr);
-  std::string binary = ZUNO_BINARY;
-  char* argv[] = {binary.data(), nullptr};
-  const std::string log = dir.File("zuno.log"), cwd = dir.Path().string();
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
+  // Started at 08:14:50 on the wall clock, which then runs at its own pace.
+  const std::string log = dir.File("zuno.log");
+  const pid_t pid = LaunchAt("2026-03-10 08:14:50", dir.Path().string(), log);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) ::_exit(127);
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) ::dup2(fd, 1), ::dup2(fd, 2);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execve(argv[0], argv, envp.data());
-    ::_exit(127);
-  }
   // The clock's playback streams, seen by polling the server: the
   // announcement's opens after 08:15:00 and closes when its output idles;
   // a repeat within the minute would open another. Watched to 08:15:14 or
@@ -188,5 +195,63 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
   for (std::int64_t i = 0; i < found.front().start; ++i)
     ASSERT_LE(std::fabs(rec[i]), 1e-3f) << "sound before the announcement";
 }
+
+// Quiet hours 22:00-07:00 and interval "15min" on the real clock, started
+// just before each minute of a night under libfaketime: whether a playback
+// stream opens around that minute. The alarm at 06:30 rings in them.
+struct NightCase {
+  const char* name;
+  const char* startAt;  // ten seconds before the minute
+  bool alarm;           // at 06:30
+  bool heard;
+};
+
+class QuietNightTest : public ::testing::TestWithParam<NightCase> {};
+
+TEST_P(QuietNightTest, OnlyTheAnnouncementsOutsideTheQuietHoursAreHeard) {
+  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
+    GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
+  if (FakeTimeLib().empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
+  const NightCase& c = GetParam();
+  zuno::test::TempDir dir;
+  ASSERT_EQ(std::system(("\"" ZUNO_VOICE_TOOL "\" make \"" + dir.File("English") +
+                         "\" --type En --lang en >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::ofstream(dir.File("zuno01.ini"), std::ios::binary)
+      << "*ClockType\r\nDigital\r\n*TimeInterval\r\n15min\r\n*EngloNEn\r\nEnglish\r\n*Language\r\nEnglish\r\n"
+      << "*AlrmoN\r\n" << (c.alarm ? "oN" : "oFF") << "\r\n*AlmTim\r\n06:30\r\n*QuietHours\r\n22:00-07:00\r\n";
+  std::string error;
+  auto pulse = zuno::testkit::PulseFixture::Start(&error, ClipRate(dir.File("English/oclock.wav")));
+  ASSERT_NE(pulse, nullptr) << error;
+  const std::string log = dir.File("zuno.log");
+  const pid_t pid = LaunchAt(c.startAt, dir.Path().string(), log);
+  ASSERT_GE(pid, 0);
+  // To the minute and 10 s past it; a stream ends the wait at once.
+  const auto started = std::chrono::steady_clock::now();
+  bool heard = false, exited = false;
+  while (!heard && std::chrono::steady_clock::now() - started < 20s) {
+    std::this_thread::sleep_for(100ms);
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+      exited = true;
+      break;
+    }
+    bool ok = true;
+    heard = !pulse->Pactl({"list", "short", "sink-inputs"}, &ok).empty() && ok;
+  }
+  ::kill(pid, SIGKILL);
+  if (!exited) ::waitpid(pid, nullptr, 0);
+  ASSERT_FALSE(exited) << "zuno ended early:\n" << ReadFile(log);
+  EXPECT_EQ(heard, c.heard) << ReadFile(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Night, QuietNightTest,
+    ::testing::Values(NightCase{"At2145", "2026-03-10 21:44:50", false, true},
+                      NightCase{"At2200", "2026-03-10 21:59:50", false, false},
+                      NightCase{"At0645", "2026-03-11 06:44:50", false, false},
+                      NightCase{"AlarmAt0630", "2026-03-11 06:29:50", true, true},
+                      NightCase{"At0700", "2026-03-11 06:59:50", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
