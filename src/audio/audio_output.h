@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -19,6 +20,8 @@ namespace zuno {
 //   row), so the rest of an utterance goes on silently and at once.
 // - Nothing queued is ever flushed: a stop only ends the waiting.
 // - Destruction lets queued audio play out (bounded), then disconnects.
+// - A stream kept awake ahead of a clip holds only a few tens of ms of
+//   silence ahead of the sink, so the clip that follows is heard promptly.
 //
 // ServerOutput keeps these for every sound server alike; a binding to one
 // (a SoundServer) makes only that server's calls.
@@ -52,6 +55,14 @@ class AudioOutput {
   // clip tries again as it would have anyway. Called before any clip, from
   // the thread that will play or while that thread is not using the output.
   virtual void GetReady() {}
+  // Opens a stream for this format ahead of a clip and keeps it playing
+  // silence, only a little ahead of the sink, until the next Prepare or
+  // until `hold` has passed; then the idle close applies. A failure counts
+  // as a clip's would: the back-off holds for the clips after it. Called
+  // like Prepare, by one thread at a time. False if nothing was opened.
+  virtual bool KeepAwake(int /*rate*/, int /*channels*/, std::chrono::milliseconds /*hold*/) {
+    return false;
+  }
   // Why the last Prepare failed (the server's reason, and where it looked);
   // empty after one succeeded.
   virtual std::string Failure() const { return {}; }

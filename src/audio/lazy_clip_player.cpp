@@ -33,6 +33,13 @@ ClipPlayer* LazyClipPlayer::Player() {
       // finds it connected, and no two threads ever drive it at once.
       ClipPlayer* made = make();
       made->GetReady();
+      std::lock_guard<std::mutex> lock(early_);
+      if (earlyGain_) made->SetVolume(*earlyGain_);
+      if (earlyWake_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            earlyWake_->until - std::chrono::steady_clock::now());
+        if (left.count() > 0) made->WakeOutput(earlyWake_->path, static_cast<int>(left.count()));
+      }
       player_.store(made);
     } else {
       error_ = modulePath_ + ": no " ZUNO_AUDIO_MODULE_ENTRY;
@@ -79,6 +86,33 @@ void LazyClipPlayer::BeginUtterance() {
 void LazyClipPlayer::GetReady() {
   if (ready_.joinable() || player_.load() != nullptr) return;
   ready_ = std::thread([this] { Player(); });
+}
+
+void LazyClipPlayer::SetVolume(double gain) {
+  std::lock_guard<std::mutex> lock(early_);
+  if (ClipPlayer* p = player_.load()) {
+    p->SetVolume(gain);
+  } else {
+    earlyGain_ = gain;
+  }
+}
+
+std::int64_t LazyClipPlayer::ClipMs(const std::string& path) {
+  ClipPlayer* p = Player();
+  return p ? p->ClipMs(path) : 0;
+}
+
+void LazyClipPlayer::WakeOutput(const std::string& path, int holdMs) {
+  {
+    std::lock_guard<std::mutex> lock(early_);
+    if (ClipPlayer* p = player_.load()) {
+      p->WakeOutput(path, holdMs);
+      return;
+    }
+    if (triedLoading_.load() || holdMs <= 0) return;  // no module to wake, or nothing to hold
+    earlyWake_ = EarlyWake{path, std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs)};
+  }
+  GetReady();
 }
 
 std::string AudioModuleBeside(const std::string& programFile) {

@@ -5,10 +5,15 @@
 // as with no sound server: the clock keeps running. GetReady loads it, and
 // connects, on a thread of its own, so the first clip need not. A clip not
 // heard for want of a sound server is said on stderr, once until one is.
+// A volume set before the module is loaded is handed to its player, and a
+// wake asked for then is carried out once it is loaded.
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -30,6 +35,12 @@ class LazyClipPlayer : public ClipPlayer {
   // Returns at once; a clip opened meanwhile waits for the set-up to end.
   void GetReady() override;
   std::string SoundProblem() const override;
+  // Never loads the module.
+  void SetVolume(double gain) override;
+  // Loads the module if need be, as Open does.
+  std::int64_t ClipMs(const std::string& path) override;
+  // Returns at once: not loaded yet, it loads as GetReady does, then wakes.
+  void WakeOutput(const std::string& path, int holdMs) override;
 
   // Whether the module has been loaded and made its player.
   bool Loaded() const { return player_.load() != nullptr; }
@@ -46,6 +57,15 @@ class LazyClipPlayer : public ClipPlayer {
   std::atomic<bool> triedLoading_{false};  // error_ is final
   bool saidProblem_ = false;  // since sound last worked
   std::thread ready_;  // GetReady's; joined before the player goes
+
+  // Asked for before player_ was made; handed to it before it is published.
+  struct EarlyWake {
+    std::string path;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::mutex early_;
+  std::optional<double> earlyGain_;
+  std::optional<EarlyWake> earlyWake_;
 };
 
 // Where the module lies for this program file: lib/zuno beside its bin/.

@@ -9,6 +9,23 @@ namespace {
 
 pa_usec_t Usec(SoundServer::Duration d) { return d.count() > 0 ? static_cast<pa_usec_t>(d.count()) : 0; }
 
+pa_buffer_attr BufferAttr(SoundServer::Buffering buffering, const pa_sample_spec& spec) {
+  pa_buffer_attr attr;
+  attr.maxlength = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(Usec(buffering.target), &spec));
+  attr.prebuf = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(Usec(buffering.request), &spec));
+  attr.fragsize = static_cast<std::uint32_t>(-1);
+  return attr;
+}
+
+// What a SetBuffering's answer said, for the waiting call.
+struct BufferingResult {
+  pa_threaded_mainloop* loop;
+  bool answered = false;
+  bool taken = false;
+};
+
 // --- for ServerProblem: a one-off connection on a loop of its own ---
 
 struct Attempt {
@@ -178,12 +195,7 @@ bool PulseServer::OpenStream(int rate, int channels, Buffering buffering, Durati
     spec_ = spec;
     pa_stream_set_state_callback(stream_, OnStreamEvent, this);
     pa_stream_set_write_callback(stream_, OnStreamWrite, this);
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(Usec(buffering.target), &spec));
-    attr.prebuf = static_cast<std::uint32_t>(-1);
-    attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(Usec(buffering.request), &spec));
-    attr.fragsize = static_cast<std::uint32_t>(-1);
+    pa_buffer_attr attr = BufferAttr(buffering, spec);
     // ADJUST_LATENCY: the sink's own buffer shrinks to suit ours, so the
     // whole path holds about the target. Timing info is asked for only
     // where it is needed (QueuedFor), not ten times a second while a clip
@@ -198,6 +210,19 @@ bool PulseServer::OpenStream(int rate, int channels, Buffering buffering, Durati
   }
   if (!ok) why = std::string("the sound server refused a stream: ") + pa_strerror(pa_context_errno(context_));
   return ok;
+}
+
+bool PulseServer::SetBuffering(Buffering buffering, Duration timeout) {
+  if (!StreamReady()) return false;
+  const pa_buffer_attr attr = BufferAttr(buffering, spec_);
+  BufferingResult result{loop_};
+  pa_operation* o = pa_stream_set_buffer_attr(stream_, &attr, OnBufferingSet, &result);
+  if (o == nullptr) return false;
+  WaitFor([&] { return result.answered || !StreamReady(); }, timeout);
+  // Not answered in time: the answer must not reach `result` once it is gone.
+  if (!result.answered) pa_operation_cancel(o);
+  pa_operation_unref(o);
+  return result.taken && StreamReady();
 }
 
 void PulseServer::CloseStream() {
@@ -300,6 +325,13 @@ void PulseServer::OnStreamWrite(pa_stream*, std::size_t, void* self) {
 
 void PulseServer::OnOperationDone(pa_stream*, int, void* self) {
   pa_threaded_mainloop_signal(static_cast<PulseServer*>(self)->loop_, 0);
+}
+
+void PulseServer::OnBufferingSet(pa_stream*, int success, void* result) {
+  auto* r = static_cast<BufferingResult*>(result);
+  r->answered = true;
+  r->taken = success != 0;
+  pa_threaded_mainloop_signal(r->loop, 0);
 }
 
 void PulseServer::OnDrained(pa_stream* s, int, void* self) {

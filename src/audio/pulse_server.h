@@ -33,6 +33,7 @@ class PulseServer final : public SoundServer {
   bool StreamReady() const override;
   bool StreamIs(int rate, int channels) const override;
   bool OpenStream(int rate, int channels, Buffering buffering, Duration timeout, std::string& why) override;
+  bool SetBuffering(Buffering buffering, Duration timeout) override;
   void CloseStream() override;
   std::optional<std::size_t> Writable() override;
   bool Write(const float* samples, std::size_t frames) override;
@@ -51,6 +52,7 @@ class PulseServer final : public SoundServer {
   static void OnStreamEvent(pa_stream* s, void* self);
   static void OnStreamWrite(pa_stream* s, std::size_t bytes, void* self);
   static void OnOperationDone(pa_stream* s, int success, void* self);
+  static void OnBufferingSet(pa_stream* s, int success, void* result);
   static void OnDrained(pa_stream* s, int success, void* self);
   static void OnTimerEvent(pa_mainloop_api* api, pa_time_event* e, const struct timeval* tv, void* self);
 

@@ -22,6 +22,14 @@ constexpr Duration kTargetLatency = milliseconds(250);
 // a clip plays; this much makes for a few writes per clip and still leaves
 // most of kTargetLatency queued when the server asks.
 constexpr Duration kRequestSize = milliseconds(60);
+// A stream kept awake ahead of a clip: the server holds this little
+// silence ahead of the sink, so the clip queued behind it is heard within
+// about this long, and asks for it a few ms at a time.
+constexpr Duration kAwakeTarget = milliseconds(40);
+constexpr Duration kAwakeRequest = milliseconds(10);
+// How often the silence is topped up: the server asks for no less than
+// kAwakeRequest, so each look finds about one request's worth.
+constexpr Duration kSilenceStep = kAwakeRequest;
 // A clock speaks a few clips, then is quiet for minutes: do not hold a
 // stream (and keep the sink awake) in between.
 constexpr Duration kIdleClose = milliseconds(800);
@@ -46,6 +54,13 @@ constexpr Duration kIdleDrainGrace = milliseconds(200);
 // seconds of a server that is slow to answer.
 constexpr Duration kProblemTimeout = milliseconds(3000);
 
+constexpr SoundServer::Buffering kClipBuffering{kTargetLatency, kRequestSize};
+constexpr SoundServer::Buffering kAwakeBuffering{kAwakeTarget, kAwakeRequest};
+
+std::size_t FramesIn(Duration d, int rate) {
+  return static_cast<std::size_t>(d.count() * rate / Duration(std::chrono::seconds(1)).count());
+}
+
 class Held {
  public:
   explicit Held(SoundServer& server) : server_(server) { server_.Lock(); }
@@ -68,7 +83,8 @@ ServerOutput::ServerOutput(std::unique_ptr<SoundServer> server, Now now)
 // that is gone; the binding then ends its thread.
 ServerOutput::~ServerOutput() {
   Held held(*server_);
-  playing_ = true;  // keeps the idle timer out of the way
+  playing_ = true;  // keeps the idle and silence timer out of the way
+  awake_ = false;
   if (server_->IdleDraining()) {
     server_->CloseStream();  // idle already: nothing left to hear
   } else if (server_->HasStream()) {
@@ -93,6 +109,8 @@ bool ServerOutput::Prepare(int rate, int channels) {
   if (!Start(failure_)) return false;
   Held held(*server_);
   playing_ = true;
+  // The silence ends here; what of it is queued plays out ahead of the clip.
+  awake_ = false;
   // The idle close is under way: the last clip ended long ago, nothing to
   // wait for.
   if (server_->IdleDraining()) server_->CloseStream();
@@ -104,8 +122,15 @@ bool ServerOutput::Prepare(int rate, int channels) {
     } else if (server_->HasStream() && !server_->StreamIs(rate, channels)) {
       PlayOutAndClose();  // the previous clip must still be heard to its end
     }
-    ok = server_->HasStream() ||
-         server_->OpenStream(rate, channels, {kTargetLatency, kRequestSize}, kAnswerTimeout, failure_);
+    if (!server_->HasStream()) {
+      ok = server_->OpenStream(rate, channels, kClipBuffering, kAnswerTimeout, failure_);
+    } else if (shallow_) {
+      // The clip's whole buffer before its first block goes in: behind a
+      // few ms of silence it would otherwise start with little to spare.
+      ok = server_->SetBuffering(kClipBuffering, kAnswerTimeout);
+      if (!ok) failure_ = "the sound server stopped answering";
+    }
+    shallow_ = false;
     if (!ok) GiveUp();
   }
   if (ok) {
@@ -174,6 +199,58 @@ void ServerOutput::GetReady() {
   if (!Connect()) backoff_ = before;
 }
 
+bool ServerOutput::KeepAwake(int rate, int channels, std::chrono::milliseconds hold) {
+  if (!Supports(rate, channels) || hold <= hold.zero()) return false;
+  std::string why;
+  if (!Start(why)) return false;
+  Held held(*server_);
+  if (server_->IdleDraining()) server_->CloseStream();
+  // Unlike getting ready, this is the clip's own attempt made early: one
+  // that fails leaves the back-off in force for the clip.
+  if (!Connect()) return false;
+  server_->DisarmTimer();
+  const bool keep = shallow_ && server_->StreamReady() && server_->StreamIs(rate, channels);
+  if (!keep && server_->HasStream()) {
+    // The last clip's stream is heard to its end first. Its buffering is
+    // not made shallow instead: the server may already have asked for more
+    // than the awake buffer holds, and the silence would fill all of that.
+    if (server_->StreamReady()) {
+      PlayOutAndClose();
+    } else {
+      server_->CloseStream();
+    }
+  }
+  shallow_ = false;
+  if (!keep && !server_->OpenStream(rate, channels, kAwakeBuffering, kAnswerTimeout, failure_)) {
+    GiveUp();
+    return false;
+  }
+  shallow_ = true;
+  backoff_.Succeeded();
+  failure_.clear();
+  awake_ = true;
+  awakeUntil_ = now_() + std::chrono::duration_cast<Duration>(hold);
+  silence_.assign(FramesIn(kAwakeTarget, rate) * static_cast<std::size_t>(channels), 0.0f);
+  silenceChannels_ = channels;
+  KeepSilence();
+  // The first fill may be less than the server waits for before it plays.
+  server_->Trigger();
+  return true;
+}
+
+void ServerOutput::KeepSilence() {
+  const Duration now = now_();
+  if (!server_->StreamReady() || now >= awakeUntil_) {
+    awake_ = false;
+    server_->ArmTimer(kIdleClose);  // a stream that failed goes then too
+    return;
+  }
+  const std::size_t most = silence_.size() / static_cast<std::size_t>(silenceChannels_);
+  if (const auto writable = server_->Writable(); writable && *writable > 0)
+    server_->Write(silence_.data(), std::min(*writable, most));
+  server_->ArmTimer(std::min(kSilenceStep, awakeUntil_ - now));
+}
+
 std::string ServerOutput::ServerProblem() const { return server_->ServerProblem(kProblemTimeout); }
 
 bool ServerOutput::Connect() {
@@ -215,6 +292,10 @@ void ServerOutput::PlayOutAndClose() {
 // ago, so unlike PlayOutAndClose this need not wait out any latency.
 void ServerOutput::OnIdleTimer() {
   if (playing_ || !server_->HasStream()) return;
+  if (awake_) {
+    KeepSilence();
+    return;
+  }
   if (!server_->IdleDraining() && server_->StreamReady() && server_->StartIdleDrain()) {
     server_->ArmTimer(kIdleDrainGrace);
     return;

@@ -58,6 +58,9 @@ class SoundServer {
   // no stream is left and `why` gives the server's reason.
   virtual bool OpenStream(int rate, int channels, Buffering buffering, Duration timeout,
                           std::string& why) = 0;
+  // Has the server hold `buffering` for the open stream from now on,
+  // waiting at most `timeout` for it to say it does; false if it did not.
+  virtual bool SetBuffering(Buffering buffering, Duration timeout) = 0;
   // Closes the stream at once, ending an idle drain; nothing if none.
   virtual void CloseStream() = 0;
   // Frames the stream takes now (0 while it is full), or none if it failed.

@@ -1,9 +1,12 @@
 #include "audio/stream_clip_player.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "audio/clip_path.h"
+#include "audio/clip_probe.h"
 
 namespace zuno {
 namespace {
@@ -17,6 +20,9 @@ constexpr std::int64_t kMaxStepFrames = 16384;
 // Play() blocks the window while it runs: a clip longer than any spoken word
 // by far is cut here rather than holding the clock for hours.
 constexpr std::int64_t kMaxClipSeconds = 30;
+// The clock wakes the output about a second ahead of a clip; a hold far
+// beyond that would keep a sink busy for nothing.
+constexpr int kMaxHoldMs = 60000;
 
 }  // namespace
 
@@ -35,12 +41,15 @@ void StreamClipPlayer::Play() {
   played_ = false;
   if (!decoder_.is_open() || stop_) return;
   const int channels = decoder_.info().channels;
+  std::lock_guard<std::mutex> use(outputUse_);
+  waker_.Drop();
   if (!output_->Prepare(decoder_.info().rate, channels)) {  // no server: go on silently
     problem_ = output_->Failure();
     if (problem_.empty()) problem_ = "the sound server cannot be reached";
     return;
   }
   problem_.clear();
+  const float gain = gain_.load();
   std::vector<float> block;
   std::int64_t left = kMaxClipSeconds * decoder_.info().rate;
   while (!stop_) {
@@ -59,6 +68,10 @@ void StreamClipPlayer::Play() {
       played_ = true;
       break;
     }
+    if (gain != 1.0f) {  // at full volume the samples go out exactly as decoded
+      const auto samples = static_cast<std::size_t>(got * channels);
+      for (std::size_t i = 0; i < samples; ++i) block[i] *= gain;
+    }
     if (!output_->Write(block.data(), static_cast<std::size_t>(got))) break;
     if (got < want) {  // the end of the file: no need to wait for room to find out
       played_ = true;
@@ -76,6 +89,35 @@ void StreamClipPlayer::Stop() {
 void StreamClipPlayer::Close() {
   decoder_.Close();
   stop_ = false;
+}
+
+void StreamClipPlayer::BeginUtterance() {
+  std::lock_guard<std::mutex> use(outputUse_);
+  output_->BeginUtterance();
+}
+
+void StreamClipPlayer::GetReady() {
+  std::lock_guard<std::mutex> use(outputUse_);
+  output_->GetReady();
+}
+
+void StreamClipPlayer::SetVolume(double gain) {
+  if (std::isnan(gain)) return;
+  gain_ = static_cast<float>(std::clamp(gain, 0.0, 1.0));
+}
+
+std::int64_t StreamClipPlayer::ClipMs(const std::string& path) {
+  const ClipProbe clip = ProbeClip(ClipPathToNative(path));
+  if (!clip.Playable()) return 0;
+  const std::int64_t rate = clip.info.rate;
+  const std::int64_t frames = std::min(clip.info.frames, kMaxClipSeconds * rate);
+  // To the nearest ms; a clip shorter than half of one still plays.
+  return std::max<std::int64_t>(1, (frames * 1000 + rate / 2) / rate);
+}
+
+void StreamClipPlayer::WakeOutput(const std::string& path, int holdMs) {
+  if (holdMs <= 0) return;
+  waker_.Wake(ClipPathToNative(path), std::chrono::milliseconds(std::min(holdMs, kMaxHoldMs)));
 }
 
 }  // namespace zuno

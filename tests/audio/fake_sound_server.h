@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -39,7 +40,15 @@ struct FakeServerLog {
   int triggers = 0;
   int idleDrains = 0;
   std::vector<Duration> connectTimeouts, openTimeouts, waits, drains, problemTimeouts;
-  SoundServer::Buffering buffering{};
+  SoundServer::Buffering buffering{};  // in force: the last one opened with or set
+  std::vector<SoundServer::Buffering> bufferings;  // each asked for, opened with or set
+  std::vector<Duration> bufferingTimeouts;  // of each SetBuffering
+  struct Written {
+    Duration at;
+    std::size_t frames;
+    Duration target;  // the buffering in force as it was written
+  };
+  std::vector<Written> writes;
 };
 
 class FakeSoundServer : public SoundServer {
@@ -53,6 +62,10 @@ class FakeSoundServer : public SoundServer {
   std::size_t room = 4800;  // frames it asks for at a time
   std::optional<Duration> queued = milliseconds(250);  // what QueuedFor tells
   bool startFails = false;
+  // The stream plays what is queued at its rate as the clock moves on, and
+  // asks for what its buffering's target lacks (never more than `room`);
+  // off, it always asks for `room` and holds nothing.
+  bool playsOut = false;
 
   bool idleDraining = false;
   std::optional<Duration> timerAt;  // when the timer rings, if set
@@ -60,6 +73,11 @@ class FakeSoundServer : public SoundServer {
   bool connected() const { return connected_; }
   int rate() const { return rate_; }
   int channels() const { return channels_; }
+  // What the stream holds ahead of the sink, with playsOut.
+  Duration QueuedTime() {
+    return rate_ > 0 ? Duration(static_cast<Duration::rep>(Queued() * 1000000 / static_cast<std::size_t>(rate_)))
+                     : Duration::zero();
+  }
 
   // Time passes; the timer rings, on "its thread" with the lock held, when
   // its moment comes.
@@ -140,6 +158,21 @@ class FakeSoundServer : public SoundServer {
     stream_ = true;
     rate_ = rate;
     channels_ = channels;
+    log_.bufferings.push_back(b);
+    queued_ = 0;
+    queuedAt_ = clock_.now;
+    return true;
+  }
+  bool SetBuffering(Buffering b, Duration timeout) override {
+    Held();
+    log_.bufferingTimeouts.push_back(timeout);
+    if (!answers) {
+      Pass(timeout);
+      return false;
+    }
+    if (!StreamReady()) return false;
+    log_.buffering = b;
+    log_.bufferings.push_back(b);
     return true;
   }
   void CloseStream() override {
@@ -151,12 +184,20 @@ class FakeSoundServer : public SoundServer {
   }
   std::optional<std::size_t> Writable() override {
     Held();
-    return takesSound && answers ? room : 0;
+    if (!takesSound || !answers) return 0;
+    if (!playsOut) return room;
+    const auto target = static_cast<std::size_t>(log_.buffering.target.count() * rate_ / 1000000);
+    return std::min(room, target - std::min(target, Queued()));
   }
   bool Write(const float*, std::size_t frames) override {
     Held();
     EXPECT_LE(frames, room);
+    if (playsOut) {
+      EXPECT_LE(frames, *Writable()) << "more than the stream asked for";
+    }
     log_.framesWritten += frames;
+    log_.writes.push_back({clock_.now, frames, log_.buffering.target});
+    queued_ = Queued() + frames;
     return true;
   }
   void Trigger() override {
@@ -170,7 +211,7 @@ class FakeSoundServer : public SoundServer {
       Pass(timeout);
       return std::nullopt;
     }
-    return queued;
+    return playsOut ? std::optional<Duration>(QueuedTime()) : queued;
   }
   void Drain(Duration timeout) override {
     Held();
@@ -207,6 +248,19 @@ class FakeSoundServer : public SoundServer {
 
  private:
   void Held() const { EXPECT_TRUE(locked_) << "called without the lock"; }
+  // Frames queued now: what was written less what has played since.
+  std::size_t Queued() {
+    if (!stream_ || rate_ <= 0) return 0;
+    const auto played = static_cast<std::size_t>((clock_.now - queuedAt_).count() * rate_ / 1000000);
+    if (played >= queued_) {  // ran dry: nothing is played until more comes
+      queued_ = 0;
+      queuedAt_ = clock_.now;
+    } else {
+      queued_ -= played;
+      queuedAt_ += Duration(static_cast<Duration::rep>(played * 1000000 / static_cast<std::size_t>(rate_)));
+    }
+    return queued_;
+  }
   // A wait: time passes with the lock let go, and the timer may ring.
   void Pass(Duration d) {
     locked_ = false;
@@ -221,6 +275,8 @@ class FakeSoundServer : public SoundServer {
   bool stream_ = false;
   int rate_ = 0;
   int channels_ = 0;
+  std::size_t queued_ = 0;
+  Duration queuedAt_{0};
 };
 
 }  // namespace zuno::testkit

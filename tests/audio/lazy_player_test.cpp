@@ -37,6 +37,7 @@ TEST(LazyClipPlayer, LoadsTheSoundLibrariesAtTheFirstClipOnly) {
   player.Play();
   player.Stop();
   player.Close();
+  player.SetVolume(0.5);
   EXPECT_FALSE(player.Loaded());
   EXPECT_FALSE(Mapped("libpulse")) << "nothing before the first clip";
   EXPECT_FALSE(Mapped("libsndfile"));

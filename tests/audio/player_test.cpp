@@ -186,6 +186,10 @@ TEST_F(PulsePlayerTest, AServerStartedAgainIsHeardFromTheNextUtterance) {
   std::this_thread::sleep_for(milliseconds(100));
   pulse_->StopRecording();
   pulse_->KillServer();
+  // The player's connection sees the server gone (its event thread may be
+  // slow to run on a loaded machine); a clip before that finds a stream
+  // that stops taking sound instead.
+  std::this_thread::sleep_for(milliseconds(100));
   // Two utterances with no server, as a ringing alarm or a user would try:
   // the back-off after them is 4 s.
   for (int utterance = 0; utterance < 2; ++utterance) {

@@ -289,6 +289,7 @@ bool PulseFixture::StartRecording(std::string* error) {
   {
     std::lock_guard<std::mutex> lock(recorded_mutex_);
     recorded_.clear();
+    arrivals_.clear();
   }
   stop_recording_ = false;
   recorder_started_ = false;
@@ -317,6 +318,7 @@ void PulseFixture::RecordLoop(void* simple) {
     {
       std::lock_guard<std::mutex> lock(recorded_mutex_);
       recorded_.insert(recorded_.end(), chunk.begin(), chunk.end());
+      arrivals_.emplace_back(recorded_.size(), Clock::now());
     }
     recorder_started_ = true;
   }
@@ -328,6 +330,20 @@ std::vector<float> PulseFixture::StopRecording() {
   if (recorder_.joinable()) recorder_.join();
   std::lock_guard<std::mutex> lock(recorded_mutex_);
   return std::move(recorded_);
+}
+
+std::chrono::steady_clock::time_point PulseFixture::ReachedAt(std::size_t index) const {
+  std::lock_guard<std::mutex> lock(recorded_mutex_);
+  if (arrivals_.empty()) return {};
+  // The sink renders at its rate in real time, so a sample's moment is the
+  // recording's start plus its place; each arrival bounds that start from
+  // above, and a reader woken late only makes its own bound looser.
+  const auto place = [this](std::size_t i) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(static_cast<double>(i) / rate_));
+  };
+  Clock::time_point start = Clock::time_point::max();
+  for (const auto& [count, at] : arrivals_) start = std::min(start, at - place(count));
+  return start + place(index);
 }
 
 }  // namespace zuno::testkit

@@ -6,6 +6,8 @@
 // at destruction (and by the kernel if this process dies first).
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +41,11 @@ class PulseFixture {
   bool StartRecording(std::string* error);
   // Mono samples at rate() since StartRecording.
   std::vector<float> StopRecording();
+  // When sample `index` of the last recording reached the monitor, on the
+  // steady clock: no later than that, and within about a fragment (10 ms)
+  // of it, from the earliest any recorded fragment arrived for its place.
+  // The epoch of the clock when nothing was recorded.
+  std::chrono::steady_clock::time_point ReachedAt(std::size_t index) const;
 
   // Kills the server at once, as a crash would (for tests of a server that
   // goes away under a client).
@@ -67,8 +74,10 @@ class PulseFixture {
   std::thread recorder_;
   std::atomic<bool> stop_recording_{false};
   std::atomic<bool> recorder_started_{false};
-  std::mutex recorded_mutex_;
+  mutable std::mutex recorded_mutex_;
   std::vector<float> recorded_;
+  // For each fragment read: how many samples had arrived, and when.
+  std::vector<std::pair<std::size_t, std::chrono::steady_clock::time_point>> arrivals_;
 };
 
 }  // namespace zuno::testkit
