@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/server_output.h"
-#include "fake_sound_server.h"
+#include "output_fixture.h"
 
 namespace zuno {
 namespace {
@@ -22,33 +22,11 @@ using Duration = ServerOutput::Duration;
 constexpr int kRate = 16000;
 constexpr milliseconds kHold(1000);
 
-class AwakeOutputTest : public ::testing::Test {
+class AwakeOutputTest : public testkit::OutputOnFakeServer {
  protected:
-  void SetUp() override {
-    auto server = std::make_unique<testkit::FakeSoundServer>(clock_, log_);
-    server_ = server.get();
-    server_->playsOut = true;
-    out_ = std::make_unique<ServerOutput>(std::move(server), clock_.Now());
-  }
+  void SetUp() override { Make(true); }
 
-  // A clip as the player sends it, one block as large as the server asks
-  // for; returns how long it took on the clock.
-  Duration Clip(int channels = 1) {
-    const Duration t0 = clock_.now;
-    if (out_->Prepare(kRate, channels)) {
-      const std::size_t room = out_->WaitWritable(stop_);
-      std::vector<float> block(room * static_cast<std::size_t>(channels));
-      if (room > 0) out_->Write(block.data(), room);
-      out_->FinishClip();
-    }
-    return clock_.now - t0;
-  }
-
-  bool Tries() {
-    const int before = log_.connects;
-    Clip();
-    return log_.connects > before;
-  }
+  Duration Clip(int channels = 1) { return OutputOnFakeServer::Clip(kRate, channels); }
 
   std::size_t SilenceWritten() const {
     std::size_t frames = 0;
@@ -56,12 +34,6 @@ class AwakeOutputTest : public ::testing::Test {
       if (w.target == milliseconds(40)) frames += w.frames;
     return frames;
   }
-
-  testkit::FakeClock clock_;
-  testkit::FakeServerLog log_;
-  testkit::FakeSoundServer* server_ = nullptr;  // owned by out_
-  std::unique_ptr<ServerOutput> out_;
-  std::atomic<bool> stop_{false};
 };
 
 TEST_F(AwakeOutputTest, AnAwakeStreamHoldsAtMostFortyMsOfSilenceAndNeverRunsDry) {

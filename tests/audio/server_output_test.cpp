@@ -11,7 +11,7 @@
 
 #include "audio/playable_format.h"
 #include "audio/server_output.h"
-#include "fake_sound_server.h"
+#include "output_fixture.h"
 
 namespace zuno {
 namespace {
@@ -20,39 +20,9 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using Duration = ServerOutput::Duration;
 
-class ServerOutputTest : public ::testing::Test {
+class ServerOutputTest : public testkit::OutputOnFakeServer {
  protected:
-  void SetUp() override {
-    auto server = std::make_unique<testkit::FakeSoundServer>(clock_, log_);
-    server_ = server.get();
-    out_ = std::make_unique<ServerOutput>(std::move(server), clock_.Now());
-  }
-
-  // A clip as the player sends it: one block as large as the server asks
-  // for. Returns how long it took on the clock.
-  Duration Clip(int rate = 16000, int channels = 1) {
-    const Duration t0 = clock_.now;
-    if (out_->Prepare(rate, channels)) {
-      const std::size_t room = out_->WaitWritable(stop_);
-      std::vector<float> block(room * static_cast<std::size_t>(channels));
-      if (room > 0) out_->Write(block.data(), room);
-      out_->FinishClip();
-    }
-    return clock_.now - t0;
-  }
-
-  // Whether a clip now makes a connection attempt.
-  bool Tries() {
-    const int before = log_.connects;
-    Clip();
-    return log_.connects > before;
-  }
-
-  testkit::FakeClock clock_;
-  testkit::FakeServerLog log_;
-  testkit::FakeSoundServer* server_ = nullptr;  // owned by out_
-  std::unique_ptr<ServerOutput> out_;
-  std::atomic<bool> stop_{false};
+  void SetUp() override { Make(false); }
 };
 
 TEST_F(ServerOutputTest, AMissingServerIsTriedAgainAfterTwoSecondsDoublingUpToAMinute) {
