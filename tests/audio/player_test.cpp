@@ -21,6 +21,7 @@
 #include "fixtures/signals.h"
 #include "temp_dir.h"
 #include "pulse_fixture.h"
+#include "recorded_sink_test.h"
 
 namespace zuno {
 namespace {
@@ -32,14 +33,6 @@ using Clock = std::chrono::steady_clock;
 // (bench/clip_gap) measures the real figure; this only has to catch a
 // player that lets the stream run dry between clips.
 constexpr double kMaxJoinGapMs = 5.0;
-
-struct Clip {
-  std::string path;
-  std::vector<float> mono;  // as the decoder reads the file: the reference
-  double ms = 0;
-};
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The steady clock, which a test moves on past a back-off rather than
 // sleeping through it; the waits on the server stay real.
@@ -54,65 +47,8 @@ class SkippingClock {
   std::atomic<ServerOutput::Duration::rep> skipped_{0};
 };
 
-class PulsePlayerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    pulse_ = testkit::PulseFixture::Start(&error);
-    ASSERT_NE(pulse_, nullptr) << error;
-    ASSERT_TRUE(pulse_->StartRecording(&error)) << error;
-  }
-
-  // A noise burst written as 16-bit PCM at the sink's rate, so the monitor
-  // carries it sample for sample.
-  Clip MakeClip(const std::string& name, unsigned seed, int ms, int channels = 1) {
-    Clip c;
-    c.path = dir_.File(name);
-    c.ms = ms;
-    const int rate = pulse_->rate();
-    const auto samples = testkit::NoiseBurst(seed, rate * ms / 1000, channels);
-    EXPECT_TRUE(testkit::WriteClip(c.path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, channels,
-                                   samples));
-    const auto all = testkit::DecodeAll(c.path);
-    for (std::size_t i = 0; i < all.size(); i += channels) c.mono.push_back(all[i]);
-    return c;
-  }
-
-  // One clip the way the speaking code sends it; returns how long Play took.
-  static Clock::duration Say(StreamClipPlayer& player, const Clip& clip) {
-    EXPECT_TRUE(player.Open(clip.path)) << clip.path;
-    const auto t0 = Clock::now();
-    player.Play();
-    const auto took = Clock::now() - t0;
-    player.Stop();
-    player.Close();
-    return took;
-  }
-
-  std::vector<testkit::ClipMatch> Find(const std::vector<float>& rec,
-                                       const std::vector<const Clip*>& clips) {
-    std::vector<const std::vector<float>*> refs;
-    for (const auto* c : clips) refs.push_back(&c->mono);
-    return testkit::FindSequence(rec, refs, pulse_->rate());
-  }
-
-  static std::string Describe(const std::vector<testkit::ClipMatch>& found) {
-    std::ostringstream s;
-    for (const auto& m : found)
-      s << "[start " << m.start << " whole " << m.whole << " tail " << m.tail << "] ";
-    return s.str();
-  }
-
-  std::string SinkInputs() {
-    bool ok = false;
-    std::string out = pulse_->Pactl({"list", "short", "sink-inputs"}, &ok);
-    EXPECT_TRUE(ok) << out;
-    return out;
-  }
-
-  zuno::test::TempDir dir_;
-  std::unique_ptr<testkit::PulseFixture> pulse_;
-};
+// Clips through the real output on a private server whose sink is recorded.
+class PulsePlayerTest : public testkit::RecordedSinkTest {};
 
 TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
   const Clip a = MakeClip("a.wav", 1, 300), b = MakeClip("b.wav", 2, 450),

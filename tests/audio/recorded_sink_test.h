@@ -1,6 +1,5 @@
 #pragma once
-// What the tests of the player's volume and of the wake ahead of a clip
-// share: a private PulseAudio server whose null sink is recorded from the
+// What the tests of the player on a real server share: a private PulseAudio server whose null sink is recorded from the
 // start of each test, noise clips at the sink's rate (so the monitor
 // carries them sample for sample), and ways to find them in the recording.
 
@@ -29,6 +28,7 @@ class RecordedSinkTest : public ::testing::Test {
   struct Clip {
     std::string path;
     std::vector<float> mono;  // as the decoder reads the file
+    double ms = 0;
   };
 
   void SetUp() override {
@@ -41,6 +41,7 @@ class RecordedSinkTest : public ::testing::Test {
   Clip MakeClip(const std::string& name, unsigned seed, int ms, int channels = 1) {
     Clip c;
     c.path = dir_.File(name);
+    c.ms = ms;
     const int rate = pulse_->rate();
     EXPECT_TRUE(WriteClip(c.path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, channels,
                           NoiseBurst(seed, rate * ms / 1000, channels)));
@@ -49,12 +50,15 @@ class RecordedSinkTest : public ::testing::Test {
     return c;
   }
 
-  // One clip the way the speaking code sends it.
-  static void Say(ClipPlayer& player, const Clip& clip) {
+  // One clip the way the speaking code sends it; returns how long Play took.
+  static Clock::duration Say(ClipPlayer& player, const Clip& clip) {
     EXPECT_TRUE(player.Open(clip.path)) << clip.path;
+    const auto t0 = Clock::now();
     player.Play();
+    const auto took = Clock::now() - t0;
     player.Stop();
     player.Close();
+    return took;
   }
 
   std::vector<ClipMatch> Find(const std::vector<float>& rec, const std::vector<const Clip*>& clips) {
