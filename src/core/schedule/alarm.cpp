@@ -20,12 +20,12 @@ void ShowSwitch(Zuno& z, bool on) {
   z.frm.chkAlarmOn.SetValue(on ? 1 : 0);
 }
 
-// A snoozed alarm says when it rings again, where the alarm time shows.
-void ShowSnoozed(Zuno& z, bool snoozed, const LocalTime& again) {
+// A snoozed alarm says when it rings again, where the alarm time shows,
+// and offers its ends.
+void ShowSnoozedUntil(Zuno& z, const LocalTime& again) {
   frmZUNO& f = z.frm;
-  f.mnuSnoozeEnd.SetEnabled(snoozed);
-  f.cmdSnoozeEnd.SetVisible(snoozed);
-  if (!snoozed) return ShowSwitch(z, f.mnuAlarmOn.Checked());
+  f.mnuSnoozeEnd.SetEnabled(true);
+  f.cmdSnoozeEnd.SetVisible(true);
   char hhmm[8];
   std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", again.hour, again.minute);
   f.lblAlarmTime.SetCaption(std::string("snooze ") + hhmm);
@@ -89,8 +89,7 @@ void AlarmCancel(Zuno& z) {
 void ToggleAlarm(Zuno& z) {
   frmZUNO& f = z.frm;
   if (f.mnuAlarmOn.Checked()) {
-    f.snoozeUntilMs = kNotSnoozed;  // switched off: nothing rings again
-    ShowSnoozed(z, false, {});
+    EndSnooze(z);  // switched off: nothing rings again
     ShowSwitch(z, false);
     return;
   }
@@ -153,7 +152,7 @@ void SnoozeAlarm(Zuno& z) {
   const int minutes = (now.hour * 60 + now.minute + f.snoozeMin) % (24 * 60);
   again.hour = minutes / 60;
   again.minute = minutes % 60;
-  ShowSnoozed(z, true, again);
+  ShowSnoozedUntil(z, again);
 }
 
 void RingAfterSnooze(Zuno& z) {
@@ -162,9 +161,12 @@ void RingAfterSnooze(Zuno& z) {
 }
 
 void EndSnooze(Zuno& z) {
-  if (z.frm.snoozeUntilMs == kNotSnoozed && !z.frm.mnuSnoozeEnd.Enabled()) return;
-  z.frm.snoozeUntilMs = kNotSnoozed;
-  ShowSnoozed(z, false, {});
+  frmZUNO& f = z.frm;
+  if (f.snoozeUntilMs == kNotSnoozed) return;
+  f.snoozeUntilMs = kNotSnoozed;
+  f.mnuSnoozeEnd.SetEnabled(false);
+  f.cmdSnoozeEnd.SetVisible(false);
+  ShowSwitch(z, f.mnuAlarmOn.Checked());
 }
 
 void SetSnoozeMinutes(Zuno& z, int minutes) {
