@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace zuno {
@@ -63,6 +64,9 @@ class AudioOutput {
   virtual bool KeepAwake(int /*rate*/, int /*channels*/, std::chrono::milliseconds /*hold*/) {
     return false;
   }
+  // After a Prepare: how long until a sample written now is heard, as the
+  // server tells it; none if it cannot tell.
+  virtual std::optional<std::chrono::microseconds> UntilHeard() { return std::nullopt; }
   // Why the last Prepare failed (the server's reason, and where it looked);
   // empty after one succeeded.
   virtual std::string Failure() const { return {}; }

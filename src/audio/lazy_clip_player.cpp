@@ -56,10 +56,21 @@ bool LazyClipPlayer::Open(const std::string& path) {
 }
 
 void LazyClipPlayer::Play() {
-  ClipPlayer* p = player_.load();
-  if (!p) return;
-  p->Play();
-  const std::string problem = p->SoundProblem();
+  if (ClipPlayer* p = player_.load()) {
+    p->Play();
+    SayProblem(*p);
+  }
+}
+
+void LazyClipPlayer::PlayEndingIn(std::int64_t endInMs) {
+  if (ClipPlayer* p = player_.load()) {
+    p->PlayEndingIn(endInMs);
+    SayProblem(*p);
+  }
+}
+
+void LazyClipPlayer::SayProblem(const ClipPlayer& p) {
+  const std::string problem = p.SoundProblem();
   if (!problem.empty() && !saidProblem_) std::fprintf(stderr, "zuno: no sound: %s\n", problem.c_str());
   saidProblem_ = !problem.empty();
 }

@@ -28,6 +28,7 @@ class LazyClipPlayer : public ClipPlayer {
 
   bool Open(const std::string& path) override;
   void Play() override;
+  void PlayEndingIn(std::int64_t endInMs) override;
   // Safe from any thread, as the module's player is.
   void Stop() override;
   void Close() override;
@@ -49,6 +50,8 @@ class LazyClipPlayer : public ClipPlayer {
 
  private:
   ClipPlayer* Player();
+  // On stderr, once until sound works again: why a clip was not heard.
+  void SayProblem(const ClipPlayer& p);
 
   std::string modulePath_;
   std::once_flag tried_;

@@ -251,6 +251,12 @@ void ServerOutput::KeepSilence() {
   server_->ArmTimer(std::min(kSilenceStep, awakeUntil_ - now));
 }
 
+std::optional<std::chrono::microseconds> ServerOutput::UntilHeard() {
+  Held held(*server_);
+  if (!server_->StreamReady()) return std::nullopt;
+  return server_->QueuedFor(kTimingTimeout);
+}
+
 std::string ServerOutput::ServerProblem() const { return server_->ServerProblem(kProblemTimeout); }
 
 bool ServerOutput::Connect() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class ServerOutput : public AudioOutput {
   void BeginUtterance() override;
   void GetReady() override;
   bool KeepAwake(int rate, int channels, std::chrono::milliseconds hold) override;
+  std::optional<std::chrono::microseconds> UntilHeard() override;
   std::string Failure() const override { return failure_; }
   std::string ServerProblem() const override;
 

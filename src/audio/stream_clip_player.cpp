@@ -37,13 +37,20 @@ bool StreamClipPlayer::Open(const std::string& path) {
   return true;
 }
 
-void StreamClipPlayer::Play() {
+void StreamClipPlayer::Play() { PlayFrom(std::nullopt); }
+
+void StreamClipPlayer::PlayEndingIn(std::int64_t endInMs) {
+  PlayFrom(std::chrono::steady_clock::now() + std::chrono::milliseconds(endInMs));
+}
+
+void StreamClipPlayer::PlayFrom(std::optional<std::chrono::steady_clock::time_point> endAt) {
   played_ = false;
   if (!decoder_.is_open() || stop_) return;
+  const int rate = decoder_.info().rate;
   const int channels = decoder_.info().channels;
   std::lock_guard<std::mutex> use(outputUse_);
   waker_.Drop();
-  if (!output_->Prepare(decoder_.info().rate, channels)) {  // no server: go on silently
+  if (!output_->Prepare(rate, channels)) {  // no server: go on silently
     problem_ = output_->Failure();
     if (problem_.empty()) problem_ = "the sound server cannot be reached";
     return;
@@ -51,7 +58,19 @@ void StreamClipPlayer::Play() {
   problem_.clear();
   const float gain = gain_.load();
   std::vector<float> block;
-  std::int64_t left = kMaxClipSeconds * decoder_.info().rate;
+  std::int64_t left = kMaxClipSeconds * rate;
+  // Silence ahead of a clip that must end on time, counted from when a
+  // sample written now is heard; the stream plays it without a break, so
+  // the clip's end lands where it was aimed.
+  std::int64_t lead = 0;
+  if (endAt) {
+    using namespace std::chrono;
+    const auto heardIn = output_->UntilHeard().value_or(microseconds(0));
+    const auto startIn = *endAt - steady_clock::now() - heardIn;
+    const std::int64_t frames = std::min(decoder_.info().frames, left);
+    lead = std::clamp<std::int64_t>(duration_cast<microseconds>(startIn).count() * rate / 1000000 - frames, 0,
+                                    std::int64_t{kMaxHoldMs} * rate / 1000);
+  }
   while (!stop_) {
     if (left == 0) {  // cut here: as much as a clip may be has been queued
       played_ = true;
@@ -59,6 +78,13 @@ void StreamClipPlayer::Play() {
     }
     const std::size_t room = output_->WaitWritable(stop_);
     if (room == 0) break;
+    if (lead > 0) {
+      const std::int64_t want = std::min({static_cast<std::int64_t>(room), lead, kMaxStepFrames});
+      block.assign(static_cast<std::size_t>(want * channels), 0.0f);
+      if (!output_->Write(block.data(), static_cast<std::size_t>(want))) break;
+      lead -= want;
+      continue;
+    }
     const std::int64_t want =
         std::min({static_cast<std::int64_t>(room), left, kMaxStepFrames});
     block.resize(static_cast<std::size_t>(want * channels));

@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,7 @@ class StreamClipPlayer : public ClipPlayer {
 
   bool Open(const std::string& path) override;
   void Play() override;
+  void PlayEndingIn(std::int64_t endInMs) override;
   void Stop() override;
   void Close() override;
   void BeginUtterance() override;
@@ -47,6 +50,10 @@ class StreamClipPlayer : public ClipPlayer {
   AudioOutput& output() { return *output_; }
 
  private:
+  // Play, with silence first while the clip's end, on the steady clock,
+  // is further off than its length; none: at once.
+  void PlayFrom(std::optional<std::chrono::steady_clock::time_point> endAt);
+
   ClipDecoder decoder_;
   std::atomic<bool> stop_{false};
   std::atomic<float> gain_{1.0f};

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -91,6 +92,50 @@ TEST_F(WakeTest, TheStreamIsThereBeforeAnyClipAndTheClipAfterItIsHeardWholeAndPr
   EXPECT_LT(woken, 80) << "only a little silence is queued ahead";
   EXPECT_GT(woken, -15) << "the measure reads at most a block early";
 }
+
+// A clip aimed to end at an instant, as the chime before an announcement
+// is: it ends there, and the clip queued right after it follows without a
+// gap. The measure reads up to a sink block (10 ms) early, as above; the
+// aim is the server's own word on when a sample written now is heard.
+struct AimCase {
+  const char* name;
+  bool woken;  // the output woken a second ahead, as the clock does
+};
+
+void PrintTo(const AimCase& c, std::ostream* os) { *os << c.name; }
+
+class AimedClipTest : public WakeTest, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(AimedClipTest, EndsWhereAimedAndTheNextClipFollowsWithoutAGap) {
+  const Clip chime = MakeClip("chime.wav", 51, 300), word = MakeClip("word.wav", 52, 300);
+  StreamClipPlayer player(NewAudioOutput());
+  player.GetReady();
+  if (GetParam().woken) {
+    player.WakeOutput(chime.path, 3000);
+    ASSERT_TRUE(WaitForStream(true, milliseconds(1000)));
+  }
+  std::this_thread::sleep_for(milliseconds(1000));
+  ASSERT_TRUE(player.Open(chime.path));
+  const auto aimedAt = Clock::now() + milliseconds(800);
+  player.PlayEndingIn(800);
+  player.Stop();
+  player.Close();
+  Say(player, word);
+  std::this_thread::sleep_for(milliseconds(600));
+  const auto rec = pulse_->StopRecording();
+
+  const auto found = Find(rec, {&chime, &word});
+  ASSERT_EQ(found.size(), 2u) << Describe(found);
+  for (const auto& m : found) EXPECT_TRUE(m.complete()) << Describe(found);
+  const double off = Ms(pulse_->ReachedAt(static_cast<std::size_t>(found[0].end)) - aimedAt);
+  std::printf("%s: the aimed clip ended %.1f ms from its aim\n", GetParam().name, off);
+  EXPECT_LT(std::abs(off), 20.0);
+  EXPECT_LT(testkit::GapMs(found[0], found[1], pulse_->rate()), kMaxJoinGapMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, AimedClipTest,
+                         ::testing::Values(AimCase{"woken", true}, AimCase{"not_woken", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WakeTest, WithNoClipTheStreamGoesAfterTheHoldAndTheIdleClose) {
   const Clip a = MakeClip("a.wav", 44, 300);

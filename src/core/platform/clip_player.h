@@ -38,6 +38,13 @@ class ClipPlayer {
   // the clip's first word. Returns at once; a clip that follows is heard
   // as promptly and as whole as ever.
   virtual void WakeOutput(const std::string& /*path*/, int /*holdMs*/) {}
+  // Plays the open clip as Play does, but so that its last sample is heard
+  // `endInMs` from now: silence goes ahead of it for the time it is not
+  // yet due. A clip longer than that starts at once and ends late.
+  virtual void PlayEndingIn(std::int64_t endInMs) {
+    (void)endInMs;
+    Play();
+  }
 };
 
 }  // namespace zuno
