@@ -145,7 +145,7 @@ TEST(Design, MenuBarHoldsEveryItemInOrder) {
   EXPECT_EQ(h.frm.mnuLanguage.items[13]->Name(), "mnuUser05");
   EXPECT_TRUE(h.frm.SlotItem(0).Checked());
   EXPECT_EQ(captions(h.frm.mnuSetting),
-            (std::vector<std::string>{"Time Announce Interval", "Quiet Hours", "Alarm", "Test", "Type", "Volume"}));
+            (std::vector<std::string>{"Time Announce Interval", "Quiet Hours", "Chime", "Alarm", "Test", "Type", "Volume"}));
   EXPECT_EQ(captions(h.frm.mnuTimeAnounce),
             (std::vector<std::string>{"Nothing", "1hour", "1min", "2min", "5min", "10min", "15min", "30min"}));
   EXPECT_EQ(captions(h.frm.mnuAlamSet), (std::vector<std::string>{"AlarmON", "Time", "Snooze", "Stop Snooze"}));

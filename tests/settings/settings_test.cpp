@@ -70,9 +70,10 @@ TEST(SettingsFile, AClockThatChoseNothingWritesEachKeysDefault) {
 
 // The pairs beyond the design's come after its 34, each only while it holds
 // other than its default, and load back as they were.
-TEST(SettingsFile, QuietHoursVolumeAndSnoozeAreExtraPairsAfterTheDesigns) {
+TEST(SettingsFile, QuietHoursVolumeSnoozeAndChimeAreExtraPairsAfterTheDesigns) {
   const std::string design = WrittenFile("Digital", "15min", "English", "oN", "06:30");
-  const std::string extras = "*QuietHours\r\n22:00-07:00\r\n*VolumeAll\r\n50\r\n*SnoozeMin\r\n10\r\n";
+  const std::string extras = "*QuietHours\r\n22:00-07:00\r\n*VolumeAll\r\n50\r\n*SnoozeMin\r\n10\r\n"
+                             "*ChimeClip\r\nsounds/bell chime.wav\r\n";
   Harness h;
   h.StartWith(design + extras);
   EXPECT_EQ(h.frm.quietHours, "22:00-07:00");
@@ -80,11 +81,14 @@ TEST(SettingsFile, QuietHoursVolumeAndSnoozeAreExtraPairsAfterTheDesigns) {
   EXPECT_EQ(h.frm.volumeAll, 50);
   EXPECT_TRUE(h.frm.mnuVolumeStep[5].Checked());
   EXPECT_EQ(h.frm.snoozeMin, 10);
+  EXPECT_EQ(h.frm.chimeClip, "sounds/bell chime.wav");
+  EXPECT_TRUE(h.frm.mnuChimeClip.Checked());
   EXPECT_EQ(SettingsText(h.z), design + extras);
   // Set back to their defaults, they are written no more.
   h.frm.mnuQuietOff.click();
   h.frm.mnuVolumeStep[0].click();
   h.frm.mnuSnoozeLength[1].click();
+  h.frm.mnuChimeOff.click();
   EXPECT_EQ(SettingsText(h.z), design);
   EXPECT_EQ(SplitLines(SettingsText(h.z)).size(), 68u);
 }

@@ -35,6 +35,14 @@ class FakeClipPlayer : public ClipPlayer {
     auto it = lengthMs.find(current_);
     clock_.Advance(it != lengthMs.end() ? it->second : defaultLengthMs);
   }
+  // Heard to its end, where it was aimed unless it is longer than that.
+  void PlayEndingIn(std::int64_t endInMs) override {
+    if (!isOpen_) return;
+    aimed.push_back({current_, endInMs, clock_.Ms()});
+    ++plays;
+    if (onPlay) onPlay(current_);
+    clock_.Advance(std::max(endInMs, ClipMs(current_)));
+  }
   void Stop() override { ++stops; }
   void BeginUtterance() override { utteranceStarts.push_back(opened.size()); }
   void Close() override {
@@ -72,6 +80,12 @@ class FakeClipPlayer : public ClipPlayer {
     std::int64_t atMs = 0;  // virtual time of the call
   };
   std::vector<Wake> wakes;
+  struct Aimed {
+    std::string path;
+    std::int64_t endInMs = 0;
+    std::int64_t atMs = 0;  // virtual time of the call
+  };
+  std::vector<Aimed> aimed;  // clips played to end at an instant
   std::map<std::string, std::int64_t> lengthMs;
   std::set<std::string> unplayable;
   std::string problem;  // what SoundProblem says

@@ -103,7 +103,7 @@ TEST_F(MenuTest, MenuBarHoldsEveryItemInOrder) {
   language << "-" << "Random";
   EXPECT_EQ(Texts(MenuOf(h.frm.mnuLanguage)->actions()), language);
   EXPECT_EQ(Texts(MenuOf(h.frm.mnuSetting)->actions()),
-            QStringList({"Time Announce Interval", "Quiet Hours", "Alarm", "Test", "Type", "Volume"}));
+            QStringList({"Time Announce Interval", "Quiet Hours", "Chime", "Alarm", "Test", "Type", "Volume"}));
   EXPECT_EQ(Texts(MenuOf(h.frm.mnuTimeAnounce)->actions()),
             QStringList({"Nothing", "1hour", "1min", "2min", "5min", "10min", "15min", "30min"}));
   EXPECT_EQ(Texts(MenuOf(h.frm.mnuTest)->actions()),

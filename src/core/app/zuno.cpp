@@ -3,6 +3,7 @@
 #include "core/faces/faces.h"
 #include "core/app/file_menu.h"
 #include "core/languages/languages.h"
+#include "core/schedule/chime.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
 #include "core/schedule/quiet_hours.h"
@@ -24,6 +25,7 @@ Zuno::Zuno(const Platform& outside) : platform(outside) {
   ConnectVoiceTests(*this);
   ConnectQuietHours(*this);
   ConnectVolume(*this);
+  ConnectChime(*this);
 }
 
 void Zuno::End() {

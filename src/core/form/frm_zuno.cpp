@@ -207,6 +207,10 @@ frmZUNO::frmZUNO() {
   Caption(mnuQuiet, "Quiet Hours", {&mnuQuietOff});
   for (auto& m : mnuQuietSpan) mnuQuiet.items.push_back(&m);
   mnuQuiet.items.push_back(&mnuQuietCustom);
+  Caption(mnuChimeOff, "Off");
+  mnuChimeOff.SetChecked(true);
+  Caption(mnuChimeClip, "Clip...");
+  Caption(mnuChime, "Chime", {&mnuChimeOff, &mnuChimeClip});
   for (std::size_t i = 0; i < kVolumeSteps.size(); ++i)
     mnuVolumeStep[static_cast<int>(i)].SetCaption(std::to_string(kVolumeSteps[i]) + "%");
   Caption(mnuVolume, "Volume");
@@ -219,7 +223,7 @@ frmZUNO::frmZUNO() {
   Caption(mnuAnalog, "Analog");
   Caption(mnuDigital, "Digital");
   Caption(mnuType, "Type", {&mnuAnalog, &mnuDigital});
-  Caption(mnuSetting, "Setting", {&mnuTimeAnounce, &mnuQuiet, &mnuAlamSet, &mnuTest, &mnuType, &mnuVolume});
+  Caption(mnuSetting, "Setting", {&mnuTimeAnounce, &mnuQuiet, &mnuChime, &mnuAlamSet, &mnuTest, &mnuType, &mnuVolume});
 
   menuBar = {&mnuFile, &mnuLanguage, &mnuSetting};
 

@@ -70,10 +70,12 @@ class frmZUNO : public Form {
   Button cmdQuietCancel{*this, "cmdQuietCancel"};
   MediaDevice mmctlWavFile{*this, "mmctlWavFile"};
   CommonDialog cmndlgWavFile{*this, "cmndlgWavFile"};
+  CommonDialog cmndlgChime{*this, "cmndlgChime"};
   Timer Timer1{*this, "Timer1"};
   Timer Timer2{*this, "Timer2"};
   Timer tmrAlarmInt{*this, "tmrAlarmInt"};
   Timer tmrTest{*this, "tmrTest"};
+  Timer tmrChime{*this, "tmrChime"};
 
   // File
   MenuItem mnuFile{*this, "mnuFile"};
@@ -109,6 +111,9 @@ class frmZUNO : public Form {
   MenuItem mnuQuietOff{*this, "mnuQuietOff"};
   ControlArray<MenuItem> mnuQuietSpan{*this, "mnuQuietSpan", static_cast<int>(kQuietPresets.size())};
   MenuItem mnuQuietCustom{*this, "mnuQuietCustom"};
+  MenuItem mnuChime{*this, "mnuChime"};
+  MenuItem mnuChimeOff{*this, "mnuChimeOff"};
+  MenuItem mnuChimeClip{*this, "mnuChimeClip"};
   MenuItem mnuVolume{*this, "mnuVolume"};
   ControlArray<MenuItem> mnuVolumeStep{*this, "mnuVolumeStep", static_cast<int>(kVolumeSteps.size())};
   MenuItem mnuTest{*this, "mnuTest"};
@@ -123,7 +128,7 @@ class frmZUNO : public Form {
   std::vector<MenuItem*> menuBar;  // File, Language, Setting
 
   // The window's timers: whoever runs the clock drives every one of these.
-  std::vector<Timer*> Timers() { return {&Timer1, &Timer2, &tmrAlarmInt, &tmrTest}; }
+  std::vector<Timer*> Timers() { return {&Timer1, &Timer2, &tmrAlarmInt, &tmrTest, &tmrChime}; }
 
   // An item of the Time Announce Interval menu and the minutes between
   // announcements it stands for (kNoAnnouncements for kNoInterval).
@@ -173,6 +178,16 @@ class frmZUNO : public Form {
   std::int16_t snoozeMin = kDefaultSnoozeMin;
   std::int64_t snoozeUntilMs = INT64_MIN;
   double ringShare = 1.0;
+  // The chime's clip, as the settings hold it (relative to the clock
+  // folder; empty: none), and the next automatic announcement as it was
+  // made ready: its instant (UTC ms; INT64_MIN: none), its minute of the
+  // day, the chime's length for it (0: no chime), the instant the chime is
+  // started at, and whether the output has been woken for it.
+  std::string chimeClip;
+  std::int64_t nextAnnounceMs = INT64_MIN;
+  int nextAnnounceMinute = 0;
+  std::int64_t chimeMs = 0, chimeCallMs = 0;
+  bool announceWoken = false;
 };
 
 }  // namespace zuno

@@ -6,6 +6,7 @@
 #include "core/faces/faces.h"
 #include "core/form/time_of_day.h"
 #include "core/form/zuno.h"
+#include "core/schedule/chime.h"
 #include "core/schedule/quiet_hours.h"
 #include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
@@ -150,6 +151,7 @@ void SecondTick(Zuno& z) {
     if (!IsQuietMinute(z, minuteOfDay)) TimeCommand(z);
   }
   if (f.snoozeUntilMs != kNone && UtcMs(clock.Now()) >= f.snoozeUntilMs) RingAfterSnooze(z);
+  ReadyNextAnnouncement(z, clock.Now());
 
   now = clock.Now();
   if (now.hour == 0 && now.minute == 0) ShowDateCaption(z);

@@ -51,6 +51,7 @@ inline constexpr SettingsKey kAlarmTimeKey{"*AlmTim", ""};  // as "hh:mm"; empty
 inline constexpr SettingsKey kQuietHoursKey{"*QuietHours", ""};  // "hh:mm-hh:mm"
 inline constexpr SettingsKey kVolumeAllKey{"*VolumeAll", "100"};  // %
 inline constexpr SettingsKey kSnoozeMinKey{"*SnoozeMin", "5"};    // minutes; 0: no snooze
+inline constexpr SettingsKey kChimeClipKey{"*ChimeClip", ""};     // relative to the clock folder
 
 // The alarm switch reads as on in any case of the letters, as users type it.
 constexpr bool IsAlarmSwitchOn(std::string_view value) {

@@ -14,6 +14,7 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/settings_file.h"
 #include "core/settings/settings_keys.h"
+#include "core/schedule/chime.h"
 #include "core/schedule/quiet_hours.h"
 #include "core/speech/speech_types.h"
 #include "core/speech/volume.h"
@@ -101,6 +102,8 @@ void ApplySetting(Zuno& z, const std::string& head, const std::string& value, co
     if (const std::optional<int> percent = WholeNumber(value)) SetVolumeAll(z, *percent);
   } else if (head == kSnoozeMinKey.Head()) {
     if (const std::optional<int> minutes = WholeNumber(value)) SetSnoozeMinutes(z, *minutes);
+  } else if (head == kChimeClipKey.Head()) {
+    SetChimeClip(z, value);
   } else if (int slot = SlotOfHead(head, enabled); slot >= 0) {
     if (enabled) {
       ActivateLanguage(z, slot, value);

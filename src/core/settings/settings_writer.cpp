@@ -51,6 +51,7 @@ std::string SettingsText(Zuno& z) {
   extra(kQuietHoursKey, f.quietHours);
   extra(kVolumeAllKey, std::to_string(f.volumeAll));
   extra(kSnoozeMinKey, std::to_string(f.snoozeMin));
+  extra(kChimeClipKey, f.chimeClip);
   return out;
 }
 

@@ -38,6 +38,8 @@ void ConnectSpeech(Zuno& z) {
 
 void TimeCommand(Zuno& z) { Speak(z, z.frm.cmdNowTime, TimeOfDay(z.platform.clock.Now())); }
 
+void AnnounceTime(Zuno& z, const LocalTime& at) { Speak(z, z.frm.cmdNowTime, TimeOfDay(at)); }
+
 bool SpeakOnRequest(Zuno& z) { return z.frm.cmdNowTime.Press(); }
 
 void AlarmTimeCommand(Zuno& z) {

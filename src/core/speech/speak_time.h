@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/platform/clock.h"
+
 namespace zuno {
 
 class Zuno;
@@ -28,6 +30,9 @@ void SetTimeClips(frmZUNO& f, bool withHour);
 void ConnectSpeech(Zuno& z);
 
 void TimeCommand(Zuno& z);       // cmdNowTime: the current time
+// An automatic announcement of the minute `at` (its hour and minute), as
+// the Time button speaks it.
+void AnnounceTime(Zuno& z, const LocalTime& at);
 // A request from outside the window (a desktop shortcut): presses Time as
 // the user would, if the button is there to press; false while it is hidden
 // (speaking, a voice test).
