@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 
 #include "clip_locator.h"
 #include "fixtures/clip_writer.h"
+#include "fixtures/signals.h"
 #include "temp_dir.h"
 #include "harness.h"
 #include "pulse_fixture.h"
@@ -63,10 +65,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// The real clock, started in `folder` at the wall time `at` (as "2026-03-10
-// 08:14:50") under libfaketime, its output in `log`; the monotonic clock
-// stays real. Killed with this process.
-pid_t LaunchAt(const std::string& at, const std::string& folder, const std::string& log) {
+// The real clock, started in `folder` under libfaketime with the wall time
+// `faketime` (as libfaketime reads FAKETIME), its output in `log`; the
+// monotonic clock stays real, and `extraEnv` is added. Killed with this
+// process.
+pid_t LaunchFaked(const std::string& faketime, const std::string& folder, const std::string& log,
+                  const std::vector<std::string>& extraEnv = {}) {
   // A sanitizer build must accept a library preloaded ahead of its runtime.
   std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
   std::vector<std::string> env;
@@ -82,7 +86,8 @@ pid_t LaunchAt(const std::string& at, const std::string& folder, const std::stri
   env.push_back(asan);
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back("LD_PRELOAD=" + FakeTimeLib());
-  env.push_back("FAKETIME=@" + at);
+  env.push_back("FAKETIME=" + faketime);
+  for (const auto& kv : extraEnv) env.push_back(kv);
   env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
   std::vector<char*> envp;
   for (auto& kv : env) envp.push_back(kv.data());
@@ -101,6 +106,11 @@ pid_t LaunchAt(const std::string& at, const std::string& folder, const std::stri
     ::_exit(127);
   }
   return pid;
+}
+
+// Started at the wall time `at` (as "2026-03-10 08:14:50").
+pid_t LaunchAt(const std::string& at, const std::string& folder, const std::string& log) {
+  return LaunchFaked("@" + at, folder, log);
 }
 
 TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
@@ -253,5 +263,102 @@ INSTANTIATE_TEST_SUITE_P(
                       NightCase{"AlarmAt0630", "2026-03-11 06:29:50", true, true},
                       NightCase{"At0700", "2026-03-11 06:59:50", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The announcement of 08:15 on the real clock, with a 1.5 s chime before it
+// or none: its stream is open at least half a second before the minute, a
+// chime ends on the minute and the first word follows it at once. The
+// clock's wall clock is the real one moved on by whole seconds, so its
+// 08:15:00 is a known instant of this process's clocks.
+class AheadOfTheMinuteTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AheadOfTheMinuteTest, TheStreamIsOpenAheadAndAChimeEndsOnTheMinute) {
+  const bool withChime = GetParam();
+  if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
+    GTEST_SKIP() << "no X display (scripts/test.sh runs the tests on a private Xvfb display)";
+  if (FakeTimeLib().empty()) GTEST_SKIP() << "libfaketime is needed (Debian: faketime)";
+  zuno::test::TempDir dir;
+  ASSERT_EQ(std::system(("\"" ZUNO_VOICE_TOOL "\" make \"" + dir.File("English") +
+                         "\" --type En --lang en >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  const std::string settings = kSettings + (withChime ? "*ChimeClip\r\nsounds/chime.wav\r\n" : "");
+  std::ofstream(dir.File("zuno01.ini"), std::ios::binary) << settings;
+  std::vector<std::string> expected;
+  {
+    zuno::test::Harness h;
+    h.StartWith(kSettings);
+    h.clock.SetTime(8, 15, 0);
+    h.frm.cmdNowTime.click();
+    for (std::string p : h.player.opened) {
+      std::replace(p.begin(), p.end(), '\\', '/');
+      expected.push_back(dir.File(p));
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  const int rate = ClipRate(expected[0]);
+  std::filesystem::create_directory(dir.File("sounds"));
+  ASSERT_TRUE(zuno::testkit::WriteClip(dir.File("sounds/chime.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1,
+                                       zuno::testkit::NoiseBurst(77, rate * 3 / 2, 1)));
+  const auto chime = zuno::testkit::DecodeAll(dir.File("sounds/chime.wav"));
+  const auto firstWord = zuno::testkit::DecodeAll(expected[0]);
+
+  std::string error;
+  auto pulse = zuno::testkit::PulseFixture::Start(&error, rate);
+  ASSERT_NE(pulse, nullptr) << error;
+  ASSERT_TRUE(pulse->StartRecording(&error)) << error;
+
+  // The clock's 08:15:00 (UTC) falls on a whole second of the real clock,
+  // 12 s from now.
+  using namespace std::chrono;
+  const std::int64_t quarter = sys_days{year{2026} / 3 / 10}.time_since_epoch().count() * 86400LL + 8 * 3600 + 15 * 60;
+  const std::int64_t realThen = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() + 12;
+  const auto minuteAt = steady_clock::now() + (system_clock::time_point(seconds(realThen)) - system_clock::now());
+  const std::string log = dir.File("zuno.log");
+  const pid_t pid = LaunchFaked((quarter >= realThen ? "+" : "") + std::to_string(quarter - realThen),
+                                dir.Path().string(), log, {"TZ=UTC"});
+  ASSERT_GE(pid, 0);
+  std::optional<steady_clock::time_point> streamSeen;
+  bool exited = false;
+  while (steady_clock::now() < minuteAt + 6s) {
+    std::this_thread::sleep_for(20ms);
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+      exited = true;
+      break;
+    }
+    bool ok = true;
+    if (!streamSeen && !pulse->Pactl({"list", "short", "sink-inputs"}, &ok).empty() && ok)
+      streamSeen = steady_clock::now();
+  }
+  ::kill(pid, SIGKILL);
+  if (!exited) ::waitpid(pid, nullptr, 0);
+  ASSERT_FALSE(exited) << "zuno ended early:\n" << ReadFile(log);
+  const auto rec = pulse->StopRecording();
+  const auto ms = [](steady_clock::duration d) { return duration<double, std::milli>(d).count(); };
+
+  ASSERT_TRUE(streamSeen) << "no stream opened; zuno said:\n" << ReadFile(log);
+  std::printf("stream open %.0f ms before the minute\n", ms(minuteAt - *streamSeen));
+  EXPECT_GE(ms(minuteAt - *streamSeen), 500) << "the stream was open only that long before the minute";
+  if (!withChime) {
+    const zuno::testkit::ClipMatch word = zuno::testkit::FindClip(rec, firstWord, rate, 0);
+    ASSERT_TRUE(word.found()) << expected[0] << " not heard; zuno said:\n" << ReadFile(log);
+    EXPECT_TRUE(word.complete()) << "whole " << word.whole << ", tail " << word.tail;
+    return;
+  }
+  const zuno::testkit::ClipMatch heardChime = zuno::testkit::FindClip(rec, chime, rate, 0);
+  ASSERT_TRUE(heardChime.found()) << "no chime heard; zuno said:\n" << ReadFile(log);
+  EXPECT_TRUE(heardChime.complete()) << "whole " << heardChime.whole << ", tail " << heardChime.tail;
+  const double chimeEnd = ms(pulse->ReachedAt(static_cast<std::size_t>(heardChime.end)) - minuteAt);
+  const zuno::testkit::ClipMatch word =
+      zuno::testkit::SearchClip(rec, firstWord, rate, heardChime.end - rate / 100, heardChime.end + rate / 2);
+  ASSERT_TRUE(word.found()) << expected[0] << " not heard after the chime; zuno said:\n" << ReadFile(log);
+  const double wordAfter = 1000.0 * static_cast<double>(word.start - heardChime.end) / rate;
+  std::printf("chime ends %.1f ms from the minute; the first word %.1f ms after it\n", chimeEnd, wordAfter);
+  EXPECT_LT(std::abs(chimeEnd), 20.0);
+  EXPECT_GE(wordAfter, 0.0);
+  EXPECT_LE(wordAfter, 20.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Announcements, AheadOfTheMinuteTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Chime" : "NoChime"); });
 
 }  // namespace
