@@ -88,6 +88,23 @@ TEST(Chime, EveryMinuteIsChimedAndSpokenOnce) {
   for (std::size_t i = 1; i < times.size(); ++i) EXPECT_EQ(times[i], s.At(14 + static_cast<int>(i), 0)) << i;
 }
 
+// Where the zone springs forward on the minute (Berlin, 02:00 CET becomes
+// 03:00 CEST), the chime ends at the change and the time spoken is the one
+// the clock then reads.
+TEST(Chime, OnAZoneChangeTheTimeSpokenIsTheOneTheClockReadsThen) {
+  ScheduleFixture s([](VirtualClock& c) {
+    UseBerlin2026(c);
+    c.Set(2026, 3, 29, 1, 59, 0);
+  });
+  s.h.player.lengthMs["bell.wav"] = kChimeLengthMs;
+  s.h.frm.mnu15Min.click();
+  SetChimeClip(s.h.z, "bell.wav");
+  s.h.RunFor(70000);
+  ASSERT_EQ(s.h.player.aimed.size(), 1u);
+  EXPECT_EQ(s.h.player.aimed[0].atMs + s.h.player.aimed[0].endInMs, VirtualClock::MsOf(2026, 3, 29, 1, 0, 0));
+  EXPECT_EQ(s.AnnouncedHours(), (std::vector<std::string>{"03"}));
+}
+
 // Nothing ahead of what is not an automatic announcement.
 TEST(Chime, NotForTimePressesQuietMinutesOrNoInterval) {
   struct Case {

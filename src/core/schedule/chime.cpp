@@ -23,6 +23,11 @@ constexpr std::int64_t kEarlyTickMs = 500;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The minute of the day a local reading (ms) falls in.
+int MinuteOfDay(std::int64_t localMs) {
+  return static_cast<int>(((FloorDiv(localMs, kMinuteMs) % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay);
+}
+
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -118,7 +123,7 @@ void ReadyNextAnnouncement(Zuno& z, const LocalTime& now) {
   // The next minute's first instant, as the local clock turns to it.
   const std::int64_t localNext = (FloorDiv(LocalMs(now), kMinuteMs) + 1) * kMinuteMs;
   const std::int64_t at = localNext - now.utcOffsetSeconds * 1000LL;
-  const int minuteOfDay = static_cast<int>(FloorDiv(localNext, kMinuteMs) % kMinutesPerDay);
+  const int minuteOfDay = MinuteOfDay(localNext);
   const bool announced = f.announceMinutes != kNoAnnouncements && f.announceMinutes > 0 &&
                          minuteOfDay % 60 % f.announceMinutes == 0 && !IsQuietMinute(z, minuteOfDay);
   if (!announced) {
@@ -128,7 +133,8 @@ void ReadyNextAnnouncement(Zuno& z, const LocalTime& now) {
   }
   if (f.nextAnnounceMs != at) {
     f.nextAnnounceMs = at;
-    f.nextAnnounceMinute = minuteOfDay;
+    // Spoken as the clock will read then: a zone's change may fall on it.
+    f.nextAnnounceMinute = MinuteOfDay(at + z.platform.clock.UtcOffsetSecondsAt(at) * 1000LL);
     f.announceWoken = false;
     // Measured afresh for each announcement: the user may have replaced
     // the file since.
