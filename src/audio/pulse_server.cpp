@@ -1,5 +1,6 @@
 #include "audio/pulse_server.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -259,10 +260,21 @@ std::optional<SoundServer::Duration> PulseServer::QueuedFor(Duration timeout) {
     WaitFor([&] { return pa_operation_get_state(o) != PA_OPERATION_RUNNING || !StreamReady(); }, timeout);
     pa_operation_unref(o);
   }
+  if (!StreamReady()) return std::nullopt;
+  // From the indices and the sink's own figure rather than
+  // pa_stream_get_latency, whose clock may not go back: a sink that had
+  // rendered far ahead while idle (and could take back only a little of
+  // it) holds the stream's first samples behind all of that, and the
+  // stream's clock then stands still instead of telling so.
+  const pa_timing_info* t = pa_stream_get_timing_info(stream_);
+  if (t != nullptr && !t->write_index_corrupt && !t->read_index_corrupt) {
+    const std::int64_t bytes = std::max<std::int64_t>(t->write_index - t->read_index, 0);
+    return Duration(static_cast<Duration::rep>(pa_bytes_to_usec(static_cast<std::uint64_t>(bytes), &spec_) +
+                                               t->sink_usec));
+  }
   pa_usec_t left = 0;
   int negative = 0;
-  if (!StreamReady() || pa_stream_get_latency(stream_, &left, &negative) != 0 || negative)
-    return std::nullopt;
+  if (pa_stream_get_latency(stream_, &left, &negative) != 0 || negative) return std::nullopt;
   return Duration(static_cast<Duration::rep>(left));
 }
 

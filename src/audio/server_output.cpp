@@ -37,10 +37,15 @@ constexpr Duration kIdleClose = milliseconds(800);
 // long is stuck (stopped, swapped out) and the utterance goes on silently.
 constexpr Duration kAnswerTimeout = milliseconds(200);
 // A full buffer plays for kTargetLatency before the server must ask for
-// more; asking for nothing for an answer's time beyond that means it is
-// stuck. Of this wait only kAnswerTimeout is lost: the rest is audio that a
-// live server would have been playing meanwhile.
-constexpr Duration kStallTimeout = kTargetLatency + kAnswerTimeout;
+// more. One that has not asked by then is asked how much it still holds:
+// no answer within kAnswerTimeout means it is stuck, and so does a queue
+// that does not go down by half of a probe's time. Of these waits only the
+// answer and the probe are lost: the rest is audio that a live server was
+// playing meanwhile. A queue that goes down is waited for up to
+// kLongestSinkHold in all, beyond the 2 s a PulseAudio sink holds at most
+// while idle.
+constexpr Duration kPlayingProbe = milliseconds(100);
+constexpr Duration kLongestSinkHold = milliseconds(3000);
 // Only about kTargetLatency is ever queued; waiting for it to play out
 // never takes longer than this, whatever the server reports.
 constexpr Duration kDrainTimeout = kTargetLatency + milliseconds(300);
@@ -145,15 +150,26 @@ std::size_t ServerOutput::WaitWritable(const std::atomic<bool>& stop) {
   Held held(*server_);
   std::size_t frames = 0;
   if (server_->HasStream()) {
-    server_->WaitFor(
-        [&] {
-          if (stop.load() || !server_->StreamReady()) return true;
-          const auto writable = server_->Writable();
-          if (!writable) return true;
-          frames = *writable;
-          return frames > 0;
-        },
-        kStallTimeout);
+    const auto asks = [&] {
+      if (stop.load() || !server_->StreamReady()) return true;
+      const auto writable = server_->Writable();
+      if (!writable) return true;
+      frames = *writable;
+      return frames > 0;
+    };
+    // A sink may hold far more than the stream asked for: one that idled
+    // at a long latency and can take back only a little of what it had
+    // rendered plays that first. A server that still answers and whose
+    // queue goes down as time passes is playing, not stuck.
+    std::optional<Duration> queued;
+    Duration waited = kTargetLatency;
+    for (bool done = server_->WaitFor(asks, kTargetLatency); !done && !stop.load() && waited < kLongestSinkHold;
+         waited += kPlayingProbe) {
+      const std::optional<Duration> now = server_->QueuedFor(kTimingTimeout);
+      if (!now || (queued && *queued - *now < kPlayingProbe / 2)) break;  // no answer, or not playing
+      queued = now;
+      done = server_->WaitFor(asks, kPlayingProbe);
+    }
     if (stop.load()) {
       frames = 0;  // what is queued still plays out; nothing is flushed
     } else if (frames == 0) {

@@ -66,6 +66,9 @@ class FakeSoundServer : public SoundServer {
   // asks for what its buffering's target lacks (never more than `room`);
   // off, it always asks for `room` and holds nothing.
   bool playsOut = false;
+  // With playsOut: the sink had this much rendered ahead when the stream
+  // opened, and plays the stream only after it.
+  Duration sinkAhead{0};
 
   bool idleDraining = false;
   std::optional<Duration> timerAt;  // when the timer rings, if set
@@ -161,6 +164,7 @@ class FakeSoundServer : public SoundServer {
     log_.bufferings.push_back(b);
     queued_ = 0;
     queuedAt_ = clock_.now;
+    aheadUntil_ = clock_.now + sinkAhead;
     return true;
   }
   bool SetBuffering(Buffering b, Duration timeout) override {
@@ -211,7 +215,8 @@ class FakeSoundServer : public SoundServer {
       Pass(timeout);
       return std::nullopt;
     }
-    return playsOut ? std::optional<Duration>(QueuedTime()) : queued;
+    return playsOut ? std::optional<Duration>(QueuedTime() + std::max(aheadUntil_ - clock_.now, Duration::zero()))
+                    : queued;
   }
   void Drain(Duration timeout) override {
     Held();
@@ -251,13 +256,15 @@ class FakeSoundServer : public SoundServer {
   // Frames queued now: what was written less what has played since.
   std::size_t Queued() {
     if (!stream_ || rate_ <= 0) return 0;
-    const auto played = static_cast<std::size_t>((clock_.now - queuedAt_).count() * rate_ / 1000000);
+    const Duration from = std::max(queuedAt_, aheadUntil_);  // nothing plays before the sink's own
+    if (clock_.now <= from) return queued_;
+    const auto played = static_cast<std::size_t>((clock_.now - from).count() * rate_ / 1000000);
     if (played >= queued_) {  // ran dry: nothing is played until more comes
       queued_ = 0;
       queuedAt_ = clock_.now;
     } else {
       queued_ -= played;
-      queuedAt_ += Duration(static_cast<Duration::rep>(played * 1000000 / static_cast<std::size_t>(rate_)));
+      queuedAt_ = from + Duration(static_cast<Duration::rep>(played * 1000000 / static_cast<std::size_t>(rate_)));
     }
     return queued_;
   }
@@ -277,6 +284,7 @@ class FakeSoundServer : public SoundServer {
   int channels_ = 0;
   std::size_t queued_ = 0;
   Duration queuedAt_{0};
+  Duration aheadUntil_{0};
 };
 
 }  // namespace zuno::testkit

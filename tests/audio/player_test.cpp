@@ -80,6 +80,32 @@ TEST_F(PulsePlayerTest, ThreeClipsAreHeardInOrderCompleteAndJoined) {
   }
 }
 
+// PulseAudio's own null sink, idle for a while (it then renders up to 2 s
+// ahead, and takes back only a little of that when a stream comes): the
+// server asks for nothing until it has played that, and every clip is
+// still taken whole rather than given up as a stuck server.
+TEST(RewindingSinkTest, AnIdleSinkThatRenderedFarAheadStillTakesEveryClipWhole) {
+  std::string error;
+  auto pulse = testkit::PulseFixture::Start(&error, 48000, true);
+  ASSERT_NE(pulse, nullptr) << error;
+  test::TempDir dir;
+  const std::string clip = dir.File("word.wav");
+  ASSERT_TRUE(testkit::WriteClip(clip, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, testkit::Tones(8000, 1, 16000)));
+  for (int utterance = 0; utterance < 2; ++utterance) {
+    std::this_thread::sleep_for(milliseconds(1500));  // idle: the sink renders far ahead
+    StreamClipPlayer player(NewAudioOutput());
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(player.Open(clip));
+      player.Play();
+      EXPECT_TRUE(player.PlayedToEnd()) << "utterance " << utterance << ", clip " << i << ": "
+                                        << player.SoundProblem() << "\n" << pulse->ServerLog();
+      EXPECT_EQ(player.SoundProblem(), "");
+      player.Stop();
+      player.Close();
+    }
+  }
+}
+
 // A server that is there but does not answer (stopped): the first clip of an
 // utterance waits a short while (with a stream open, for its queued audio
 // as well), the rest of it and the next utterances soon after cost nothing,

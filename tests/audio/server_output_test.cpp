@@ -96,12 +96,12 @@ TEST_F(ServerOutputTest, AServerThatDoesNotAnswerCostsOneAnswerTimePerUtterance)
   EXPECT_EQ(out_->Failure(), "no answer");
 }
 
-// A full buffer plays for 250 ms before the server asks again; 200 ms more
-// of nothing means it is stuck.
-TEST_F(ServerOutputTest, AStreamThatStopsTakingSoundIsGivenUpAfterTheBufferAndAnAnswerTime) {
+// A full buffer plays for 250 ms before the server asks again; a probe of
+// 100 ms more in which its queue stays as it was means it is stuck.
+TEST_F(ServerOutputTest, AStreamThatStopsTakingSoundIsGivenUpAfterTheBufferAndAProbe) {
   Clip();
   server_->takesSound = false;
-  EXPECT_EQ(Clip(), milliseconds(450));
+  EXPECT_EQ(Clip(), milliseconds(350));
   EXPECT_EQ(out_->Failure(), "the sound server stopped taking sound");
   EXPECT_FALSE(server_->connected()) << "the connection is dropped";
   EXPECT_EQ(Clip(), Duration::zero()) << "the rest of the utterance";
@@ -110,6 +110,29 @@ TEST_F(ServerOutputTest, AStreamThatStopsTakingSoundIsGivenUpAfterTheBufferAndAn
   server_->Elapse(seconds(2));
   EXPECT_TRUE(Tries());
   EXPECT_EQ(out_->Failure(), "");
+}
+
+// A sink that had rendered far ahead while idle plays the stream's first
+// samples only after that: a server that answers and whose queue goes down
+// is waited for, up to 3 s in all; one whose sink holds more is given up.
+TEST_F(ServerOutputTest, ASinkHoldingMoreThanAskedIsWaitedForWhileItPlays) {
+  struct Case {
+    milliseconds ahead;
+    bool whole;
+  };
+  for (const Case c : {Case{milliseconds(0), true}, Case{milliseconds(1500), true}, Case{milliseconds(2000), true},
+                       Case{milliseconds(3500), false}}) {
+    SCOPED_TRACE(c.ahead.count());
+    Make(true);
+    server_->sinkAhead = c.ahead;
+    ASSERT_TRUE(out_->Prepare(16000, 1));
+    std::size_t room = out_->WaitWritable(stop_);
+    std::vector<float> block(room);
+    ASSERT_TRUE(out_->Write(block.data(), room));
+    room = out_->WaitWritable(stop_);  // the server asks again only once the sink's part has played
+    EXPECT_EQ(room > 0, c.whole);
+    EXPECT_EQ(out_->Failure(), c.whole ? "" : "the sound server stopped taking sound");
+  }
 }
 
 TEST_F(ServerOutputTest, AStopEndsTheWaitAndCountsAsNoFailure) {

@@ -133,9 +133,10 @@ bool Run(const std::vector<std::string>& args, const std::vector<std::string>& e
 
 }  // namespace
 
-std::unique_ptr<PulseFixture> PulseFixture::Start(std::string* error, int rate) {
+std::unique_ptr<PulseFixture> PulseFixture::Start(std::string* error, int rate, bool rewinds) {
   std::unique_ptr<PulseFixture> f(new PulseFixture());
   f->rate_ = rate;
+  f->rewinds_ = rewinds;
   if (!f->Launch(error)) return nullptr;  // the destructor cleans up what was started
   return f;
 }
@@ -186,8 +187,8 @@ bool PulseFixture::StartServer(std::string* error) {
   // ms although a listener on a real card hears them. Without rewinds the
   // monitor carries exactly what was mixed.
   const std::string sink =
-      "module-null-sink sink_name=rec norewinds=1 format=float32le channels=1 rate=" +
-      std::to_string(rate_);
+      rewinds_ ? std::string("module-null-sink sink_name=rec")
+               : "module-null-sink sink_name=rec norewinds=1 format=float32le channels=1 rate=" + std::to_string(rate_);
   // -n: none of the system's default.pa, so no hardware, no stream-restore
   // volumes and no suspend-on-idle; just the one sink we record.
   pid_ = Spawn({daemon, "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",

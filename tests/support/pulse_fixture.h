@@ -22,7 +22,11 @@ class PulseFixture {
   // Starts the server; on failure returns null and says why in *error.
   // The sink plays mono float at `rate`, so clips at that rate reach the
   // monitor sample for sample.
-  static std::unique_ptr<PulseFixture> Start(std::string* error, int rate = 48000);
+  // `rewinds`: the sink is PulseAudio's default null sink instead (its own
+  // format, `rate` aside), which renders far ahead while idle and takes
+  // back only a little of it when a stream comes; its recording is not
+  // exact.
+  static std::unique_ptr<PulseFixture> Start(std::string* error, int rate = 48000, bool rewinds = false);
   ~PulseFixture();
   PulseFixture(const PulseFixture&) = delete;
   PulseFixture& operator=(const PulseFixture&) = delete;
@@ -69,6 +73,7 @@ class PulseFixture {
   std::string saved_pulse_server_;
   bool had_pulse_server_ = false;
   int rate_ = 48000;
+  bool rewinds_ = false;
   pid_t pid_ = -1;
 
   std::thread recorder_;
