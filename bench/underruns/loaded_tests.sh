@@ -23,7 +23,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$cores; [ "$jobs" -gt 8 ] && jobs=8
-pattern='ClickLabelDigits|QuietNight|AheadOfTheMinute|WakeTest|AimedClipTest|VolumeTest|PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.|QtTimers|LazyClipPlayer|FolderLock|UselessPeer|RemoteTest|ScreenReaderTest|MenuKeysTest|KeyboardTest|EnterAfterTest|StopKeyTest'
+pattern='ClickLabelDigits|RewindingSinkTest|QuietNight|AheadOfTheMinute|WakeTest|AimedClipTest|VolumeTest|PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.|QtTimers|LazyClipPlayer|FolderLock|UselessPeer|RemoteTest|ScreenReaderTest|MenuKeysTest|KeyboardTest|EnterAfterTest|StopKeyTest'
 passed=0
 for i in $(seq "$runs"); do
   if bash "$root/scripts/with-xvfb.sh" \
