@@ -3,8 +3,8 @@
 # zuno01.ini, the clock runs there with the user's own settings and voices.
 # Anywhere else it runs as the menu entry starts it, in the user's own clock
 # folder (zuno --home: $XDG_DATA_HOME/zuno, by default ~/.local/share/zuno),
-# which the clock itself fills on its first start with the English and
-# Japanese voices made by this build and a starter zuno01.ini. Nothing that
+# which the clock itself fills on its first start with the English,
+# Japanese, German and Italian voices made by this build and a starter zuno01.ini. Nothing that
 # exists is ever overwritten. Arguments go to the clock (zuno --help).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

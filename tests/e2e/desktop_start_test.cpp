@@ -200,9 +200,9 @@ TEST_F(DesktopStartTest, FirstStartSpeaksOnEnterAndASecondStartOnlyRaisesIt) {
   std::vector<std::string> entries;
   for (const auto& e : fs::directory_iterator(folder)) entries.push_back(e.path().filename().string());
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"English", "Japanese", "zuno01.ini"}))
+  EXPECT_EQ(entries, (std::vector<std::string>{"English", "German", "Italian", "Japanese", "zuno01.ini"}))
       << "the user's folder holds only what the first start copied";
-  for (const char* voice : {"English", "Japanese"}) {
+  for (const char* voice : {"English", "Japanese", "German", "Italian"}) {
     const fs::path installed = fs::path(prefix_) / "share/zuno-data/voices" / voice;
     int clips = 0;
     for (const auto& clip : fs::directory_iterator(installed)) {

@@ -27,6 +27,13 @@ echo "lintian_test: $(basename "${debs[0]}")"
 contents="$(dpkg-deb -c "${debs[0]}")"
 grep -q ' ./usr/share/zuno-data/starter/zuno01.ini$' <<<"$contents" || { echo "lintian_test: no starter settings"; exit 1; }
 ! grep -q ' ./usr/share/zuno/' <<<"$contents" || { echo "lintian_test: the package fills usr/share/zuno"; exit 1; }
+# The starter set as the package unpacks it, checked with the zuno-voice it
+# ships.
+unpacked="$build.unpacked"
+rm -rf "$unpacked"
+dpkg-deb -x "${debs[0]}" "$unpacked"
+bash "$source_dir/tests/package/starter_set_check.sh" "$unpacked/usr/share/zuno-data" "$unpacked/usr/bin/zuno-voice"
+rm -rf "$unpacked"
 control="$(dpkg-deb -I "${debs[0]}")"
 ! grep -qE '^ +[0-9]+ bytes, +[0-9]+ lines +\*? *(pre|post)(inst|rm)' <<<"$control" ||
   { echo "lintian_test: the package has maintainer scripts:"; echo "$control"; exit 1; }
