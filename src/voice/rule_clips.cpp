@@ -103,12 +103,19 @@ std::vector<std::string> SpokenClips(const std::string& type, int hour, int minu
   return runner->Speak(hour, minute);
 }
 
-std::vector<std::string> ClipSet(const std::string& type) {
+std::vector<std::vector<std::string>> SpokenDay(const std::string& type) {
   auto runner = std::make_unique<RuleRunner>(type);
-  std::set<std::string> all;
+  std::vector<std::vector<std::string>> day;
+  day.reserve(24 * 60);
   for (int h = 0; h < 24; ++h)
-    for (int m = 0; m < 60; ++m)
-      for (std::string& c : runner->Speak(h, m)) all.insert(std::move(c));
+    for (int m = 0; m < 60; ++m) day.push_back(runner->Speak(h, m));
+  return day;
+}
+
+std::vector<std::string> ClipSet(const std::string& type) {
+  std::set<std::string> all;
+  for (std::vector<std::string>& utterance : SpokenDay(type))
+    for (std::string& c : utterance) all.insert(std::move(c));
   return {all.begin(), all.end()};
 }
 

@@ -14,6 +14,9 @@ std::string SpeechTypeList();
 // The clip file names ("08h.wav") the clock plays for hour:minute, in order.
 std::vector<std::string> SpokenClips(const std::string& type, int hour, int minute);
 
+// What the type plays at each minute of a day, from 00:00 to 23:59.
+std::vector<std::vector<std::string>> SpokenDay(const std::string& type);
+
 // Every clip file name the type plays over a whole day, sorted.
 std::vector<std::string> ClipSet(const std::string& type);
 

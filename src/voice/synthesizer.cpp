@@ -1,5 +1,6 @@
 #include "voice/synthesizer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -49,11 +50,30 @@ class EspeakEngine {
   int rate_ = 0;
 };
 
+// What espeak-ng hands the callback for one sentence: samples, and where
+// each word starts (characters from 1 in the text, ms into the sound).
+struct Collected {
+  std::vector<float> samples;
+  std::vector<std::pair<int, int>> words;
+};
+
 int Collect(short* wav, int count, espeak_EVENT* events) {
-  auto* out = events ? static_cast<std::vector<float>*>(events->user_data) : nullptr;
-  if (wav && out)
-    for (int i = 0; i < count; ++i) out->push_back(static_cast<float>(wav[i]) / 32768.0f);
+  auto* out = events ? static_cast<Collected*>(events->user_data) : nullptr;
+  if (out == nullptr) return 0;
+  if (wav)
+    for (int i = 0; i < count; ++i) out->samples.push_back(static_cast<float>(wav[i]) / 32768.0f);
+  for (const espeak_EVENT* e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e)
+    if (e->type == espeakEVENT_WORD) out->words.emplace_back(e->text_position, e->audio_position);
   return 0;  // go on
+}
+
+// Byte offset of each character of UTF-8 text, and one past the end.
+std::vector<size_t> CharacterOffsets(const std::string& text) {
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) offsets.push_back(i);
+  offsets.push_back(text.size());
+  return offsets;
 }
 
 class Espeak : public Synthesizer {
@@ -82,17 +102,17 @@ class Espeak : public Synthesizer {
 
   int SampleRate() const override { return rate_; }
 
-  std::vector<float> Speak(const std::string& words) override {
+  SpokenSentence SpeakSentence(const std::string& text) override {
     // The Klatt voices in particular clip at espeak-ng's normal volume.
     for (int volume = kFullVolume;; volume = volume * 3 / 4) {
       espeak_SetParameter(espeakVOLUME, volume, 0);
-      std::vector<float> out;
-      const espeak_ERROR e = espeak_Synth(words.c_str(), words.size() + 1, 0, POS_CHARACTER, 0,
+      Collected out;
+      const espeak_ERROR e = espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0,
                                           espeakCHARS_UTF8, nullptr, &out);
-      if (e != EE_OK) throw VoiceError("espeak-ng could not speak \"" + words + "\"");
-      if (!Clipped(out) || volume < 20) {
+      if (e != EE_OK) throw VoiceError("espeak-ng could not speak \"" + text + "\"");
+      if (!Clipped(out.samples) || volume < 20) {
         if (volume < kFullVolume) ++quieter_;
-        return out;
+        return Marked(text, std::move(out));
       }
     }
   }
@@ -104,6 +124,23 @@ class Espeak : public Synthesizer {
   }
 
  private:
+  // Word events to spans: a word lasts until the next one starts, the
+  // last one to the end of the sound.
+  SpokenSentence Marked(const std::string& text, Collected out) const {
+    const std::vector<size_t> chars = CharacterOffsets(text);
+    SpokenSentence s;
+    s.samples = std::move(out.samples);
+    for (const auto& [position, ms] : out.words) {
+      SpokenWord w;
+      w.textBegin = chars[std::clamp<size_t>(static_cast<size_t>(std::max(position, 1) - 1), 0, chars.size() - 1)];
+      w.begin = std::min(s.samples.size(), static_cast<size_t>(std::lround(std::max(ms, 0) * (rate_ / 1000.0))));
+      if (!s.words.empty()) s.words.back().end = std::max(s.words.back().begin, w.begin);
+      w.end = s.samples.size();
+      s.words.push_back(w);
+    }
+    return s;
+  }
+
   static constexpr int kFullVolume = 100;
   std::string voice_;
   int wpm_ = 0;
@@ -121,6 +158,16 @@ constexpr FliteVoice kFliteVoices[] = {
     ZUNO_FLITE_VOICES
 #undef ZUNO_FLITE_VOICE
 };
+
+// Where each blank-separated run of the text starts, as flite splits it.
+std::vector<size_t> TokenStarts(const std::string& text) {
+  std::vector<size_t> starts;
+  const char* blank = " \t\n\r";
+  for (size_t i = text.find_first_not_of(blank); i != std::string::npos;
+       i = text.find_first_not_of(blank, text.find_first_of(blank, i)))
+    starts.push_back(i);
+  return starts;
+}
 
 std::string FliteVoiceNames() {
   std::string names;
@@ -140,14 +187,42 @@ class Flite : public Synthesizer {
 
   int SampleRate() const override { return rate_; }
 
-  std::vector<float> Speak(const std::string& words) override {
-    cst_wave* w = flite_text_to_wave(words.c_str(), voice_);
-    if (w == nullptr) throw VoiceError("flite could not speak \"" + words + "\"");
+  SpokenSentence SpeakSentence(const std::string& text) override {
+    const std::unique_ptr<cst_utterance, void (*)(cst_utterance*)> utt(flite_synth_text(text.c_str(), voice_),
+                                                                       delete_utterance);
+    const cst_wave* w = utt ? utt_wave(utt.get()) : nullptr;
+    if (w == nullptr) throw VoiceError("flite could not speak \"" + text + "\"");
     rate_ = w->sample_rate;
-    std::vector<float> out(static_cast<size_t>(w->num_samples));
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(w->samples[i * w->num_channels]) / 32768.0f;
-    delete_wave(w);
-    return out;
+    SpokenSentence s;
+    s.samples.resize(static_cast<size_t>(w->num_samples));
+    for (size_t i = 0; i < s.samples.size(); ++i)
+      s.samples[i] = static_cast<float>(w->samples[i * static_cast<size_t>(w->num_channels)]) / 32768.0f;
+    // flite's tokens are the text's blank-separated runs, each read as
+    // words; each word's segments carry their end times.
+    const std::vector<size_t> tokens = TokenStarts(text);
+    auto at = [&](const cst_item* segment) {
+      const double end = segment ? item_feat_float(segment, "end") : 0.0;
+      return std::min(s.samples.size(), static_cast<size_t>(std::lround(std::max(0.0, end) * rate_)));
+    };
+    size_t t = 0;
+    for (const cst_item* token = utt_rel_head(utt.get(), "Token"); token; token = item_next(token), ++t) {
+      if (t >= tokens.size()) continue;  // counted, for the error below
+      for (const cst_item* word = item_daughter(token); word; word = item_next(word)) {
+        const cst_item* syllables = item_as(word, "SylStructure");
+        const cst_item* first = item_daughter(item_daughter(syllables));
+        const cst_item* last = item_last_daughter(item_last_daughter(syllables));
+        if (first == nullptr || last == nullptr) continue;
+        SpokenWord sw;
+        sw.textBegin = tokens[t];
+        sw.begin = at(item_prev(item_as(first, "Segment")));
+        sw.end = std::max(sw.begin, at(item_as(last, "Segment")));
+        s.words.push_back(sw);
+      }
+    }
+    if (t != tokens.size())
+      throw VoiceError("flite read \"" + text + "\" as " + std::to_string(t) + " tokens, not " +
+                       std::to_string(tokens.size()));
+    return s;
   }
 
   std::string Describe() const override { return "flite voice " + name_; }
@@ -162,10 +237,12 @@ class Flite : public Synthesizer {
 
 std::string EngineList() { return "espeak-ng, flite"; }
 
-// Measured on English (bench/intelligibility): flite rms is heard best with
-// 100 ms between words, espeak-ng en-us+klatt4 with none beyond the margins
-// that trimming keeps (100 % exact at 0 ms, 98.3 % at 50, 96.7 % at 100).
-int DefaultPauseMs(const std::string& engine) { return engine == "flite" ? 100 : 0; }
+// Measured on English words cut from sentences (bench/voice_prosody, 60
+// times): flite rms with 40 ms between words lasts as long as one synthesis
+// of the same words (x 1.01) and is still heard 100 % right, 4.2 % word
+// errors as at 100 ms; at 30 ms one time in 60 is misheard. espeak-ng's
+// cut words need none: their joins are within 1.07 of one synthesis.
+int DefaultPauseMs(const std::string& engine) { return engine == "flite" ? 40 : 0; }
 
 std::unique_ptr<Synthesizer> OpenSynthesizer(const WordTable& table) {
   if (table.engine == "espeak-ng") return std::make_unique<Espeak>(table.voice, table.rate);

@@ -1,6 +1,7 @@
 #pragma once
 // Speech engines as libraries: words in, mono samples out, nothing played.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,15 +10,27 @@ namespace zuno::voice {
 
 struct WordTable;
 
+// One word of a spoken sentence: where it starts in the text and where the
+// engine itself put it in the sound.
+struct SpokenWord {
+  size_t textBegin = 0;       // byte offset of the word in the text
+  size_t begin = 0, end = 0;  // samples [begin, end)
+};
+
+struct SpokenSentence {
+  std::vector<float> samples;    // in [-1, 1) at the engine's rate
+  std::vector<SpokenWord> words;  // in the order spoken
+};
+
 class Synthesizer {
  public:
   virtual ~Synthesizer() = default;
   virtual int SampleRate() const = 0;
-  // The words spoken, as samples in [-1, 1) at SampleRate(). An engine
-  // whose output would clip speaks again more quietly, so no word reaches
-  // the folder flattened at full scale.
-  virtual std::vector<float> Speak(const std::string& words) = 0;
-  // How many words so far had to be spoken more quietly.
+  // The text spoken as one sentence, with the engine's word boundaries. An
+  // engine whose output would clip speaks again more quietly, so no word
+  // reaches the folder flattened at full scale.
+  virtual SpokenSentence SpeakSentence(const std::string& text) = 0;
+  // How many sentences so far had to be spoken more quietly.
   virtual int QuieterWords() const { return 0; }
   // "espeak-ng voice en-us+klatt4, 175 words a minute", for reports.
   virtual std::string Describe() const = 0;
@@ -32,8 +45,8 @@ std::unique_ptr<Synthesizer> OpenSynthesizer(const WordTable& table);
 // The engines a table may name, for messages: "espeak-ng, flite".
 std::string EngineList();
 
-// Silence after each word when the table does not say, by engine: what the
-// intelligibility bench measured best.
+// Silence after each word when the table does not say, by engine: what
+// joins of words cut from sentences measured closest to one synthesis.
 int DefaultPauseMs(const std::string& engine);
 
 }  // namespace zuno::voice

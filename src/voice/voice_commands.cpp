@@ -2,13 +2,16 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "audio/clip_probe.h"
+#include "voice/carrier_sentences.h"
 #include "voice/rule_clips.h"
 #include "voice/synthesizer.h"
 #include "voice/word_table.h"
 #include "voice/voice_error.h"
 #include "voice/wav_file.h"
+#include "voice/word_cut.h"
 
 namespace zuno::voice {
 namespace {
@@ -59,6 +62,53 @@ double Energy(const std::vector<float>& s) {
 
 }  // namespace
 
+ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
+                              const std::vector<std::string>& clips, const ShapeSettings& shape) {
+  // Each word is spoken inside a time where the clock says it, and cut
+  // out, so it carries the pitch of its place.
+  const std::map<std::string, Carrier> carriers = CarriersOf(type);
+  const std::unique_ptr<Synthesizer> synth = OpenSynthesizer(table);
+  std::map<std::string, SpokenSentence> sentences;  // by text: clips share them
+  ClipsFromSentences r;
+  for (const std::string& clip : clips) {
+    const auto found = carriers.find(clip);
+    if (found == carriers.end()) throw VoiceError("type " + type + " never plays " + clip);
+    const Carrier& carrier = found->second;
+    std::vector<std::string> parts;
+    for (const std::string& c : carrier.clips) {
+      const auto words = table.words.find(Stem(c));
+      if (words == table.words.end()) throw VoiceError("the word table has no words for " + c);
+      parts.push_back(words->second);
+    }
+    const SentenceText text = JoinParts(parts);
+    auto it = sentences.find(text.text);
+    if (it == sentences.end()) it = sentences.emplace(text.text, synth->SpeakSentence(text.text)).first;
+    SpokenClip c;
+    c.clip = clip;
+    c.sentence = text.text;
+    c.spoken = it->second;
+    const auto [textBegin, textEnd] = text.parts[carrier.index];
+    const std::string& words = parts[carrier.index];
+    try {
+      std::tie(c.cutFrom, c.cutTo) = CutRange(c.spoken, textBegin, textEnd, synth->SampleRate());
+    } catch (const VoiceError&) {
+      throw VoiceError(synth->Describe() + " spoke no word for " + clip + " (\"" + words + "\" in \"" + text.text +
+                       "\")");
+    }
+    const auto from = c.spoken.samples.begin();
+    c.sound = TrimSilence({from + static_cast<std::ptrdiff_t>(c.cutFrom), from + static_cast<std::ptrdiff_t>(c.cutTo)},
+                          synth->SampleRate(), shape);
+    if (c.sound.empty())
+      throw VoiceError(synth->Describe() + " made no sound for " + clip + " (\"" + words + "\" in \"" + text.text +
+                       "\")");
+    r.clips.push_back(std::move(c));
+  }
+  r.rate = synth->SampleRate();
+  r.spokenBy = synth->Describe();
+  r.quieter = synth->QuieterWords();
+  return r;
+}
+
 MakeResult MakeFolder(const fs::path& folder, const std::string& type, const WordTable& table, bool force,
                       const ShapeSettings& shape) {
   const std::vector<std::string> clips = ClipSet(type);
@@ -81,23 +131,21 @@ MakeResult MakeFolder(const fs::path& folder, const std::string& type, const Wor
 
   // Everything is spoken before anything is written, so a failure leaves
   // the folder as it was.
-  const std::unique_ptr<Synthesizer> synth = OpenSynthesizer(table);
+  ClipsFromSentences spoken = SpeakClips(type, table, toMake, shape);
   std::vector<std::vector<float>> sound;
-  for (const std::string& clip : toMake) {
-    const std::string& words = table.words.at(Stem(clip));
-    std::vector<float> spoken = synth->Speak(words);
-    std::vector<float> s = TrimSilence(spoken, synth->SampleRate(), shape);
-    if (s.empty()) throw VoiceError(synth->Describe() + " made no sound for " + clip + " (\"" + words + "\")");
-    const double kept = Energy(s) / Energy(spoken);
+  for (SpokenClip& c : spoken.clips) {
+    const auto from = c.spoken.samples.begin();
+    const double kept = Energy(c.sound) / Energy({from + static_cast<std::ptrdiff_t>(c.cutFrom),
+                                                  from + static_cast<std::ptrdiff_t>(c.cutTo)});
     if (kept < r.trimKept) {
       r.trimKept = kept;
-      r.trimWorst = clip;
+      r.trimWorst = c.clip;
     }
-    sound.push_back(std::move(s));
+    sound.push_back(std::move(c.sound));
   }
-  r.rate = synth->SampleRate();
-  r.spokenBy = synth->Describe();
-  r.quieter = synth->QuieterWords();
+  r.rate = spoken.rate;
+  r.spokenBy = spoken.spokenBy;
+  r.quieter = spoken.quieter;
   r.rmsDb = NormaliseTogether(sound, shape);
   const int pause = table.pause >= 0 ? table.pause : DefaultPauseMs(table.engine);
   for (auto& s : sound) AppendPause(s, r.rate, pause);

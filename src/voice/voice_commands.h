@@ -8,6 +8,7 @@
 
 #include "core/platform/clip_player.h"
 #include "voice/clip_shaping.h"
+#include "voice/synthesizer.h"
 #include "voice/word_table.h"
 
 namespace zuno::voice {
@@ -19,15 +20,39 @@ struct MakeResult {
   std::string spokenBy;  // engine and voice, when something was made
   int rate = 0;
   float rmsDb = 0;  // the loudness the made clips were brought to
-  // The least share of a word's sound energy that trimming kept, and where.
+  // The least share of a word's sound energy (as cut from its sentence)
+  // that trimming kept, and where.
   double trimKept = 1.0;
   std::string trimWorst;
-  int quieter = 0;  // words spoken again more quietly because the engine clipped
+  int quieter = 0;  // sentences spoken again more quietly because the engine clipped
 };
 
+// A clip's words as spoken inside a time of the clock and cut out of it.
+struct SpokenClip {
+  std::string clip;               // file name
+  std::string sentence;           // the time's words, as spoken
+  SpokenSentence spoken;          // the engine's sound and word boundaries
+  size_t cutFrom = 0, cutTo = 0;  // the cut, in spoken.samples
+  std::vector<float> sound;       // the cut, trimmed (not yet levelled)
+};
+struct ClipsFromSentences {
+  std::vector<SpokenClip> clips;  // in the order asked
+  int rate = 0;
+  std::string spokenBy;
+  int quieter = 0;
+};
+
+// Speaks each of `clips` inside a time in which `type` plays it, at its
+// usual place there (see CarriersOf), and cuts it out at quiet points near
+// the engine's boundaries of its words, then trims it. Throws VoiceError.
+ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
+                              const std::vector<std::string>& clips, const ShapeSettings& shape = {});
+
 // Speaks the clips `type` needs with the table's words into `folder`
-// (created if missing). A clip already in the folder, playable or not, is
-// somebody's recording and is kept unless `force`. Throws VoiceError naming
+// (created if missing): spoken and cut by SpeakClips, brought to one
+// loudness, each followed by the table's pause. A clip already in the
+// folder, playable or not, is somebody's recording and is kept unless
+// `force`. Throws VoiceError naming
 // the clips the table lacks, or on a synthesis or write failure; a clip is
 // written to a temporary name and renamed, so a failure never leaves half a
 // clip, and nothing is written if synthesis fails.

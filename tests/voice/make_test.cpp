@@ -52,7 +52,9 @@ TEST(Make, ShippedLanguagesMakeCompleteFolders) {
       r.samples.resize(r.samples.size() - pauseFrames);
       EXPECT_EQ(r.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16) << clip;
       EXPECT_EQ(r.channels, 1) << clip;
-      ASSERT_GT(r.samples.size(), static_cast<size_t>(r.rate / 10)) << lang << " " << clip << " is shorter than 0.1 s";
+      // Not cut to nothing: the shortest word, Italian "e" cut from its
+      // sentence, lasts about 64 ms.
+      ASSERT_GT(r.samples.size(), static_cast<size_t>(r.rate / 20)) << lang << " " << clip << " is shorter than 50 ms";
       // Cut close to the sound, ending in a fade rather than a click.
       EXPECT_LT(std::abs(r.samples.front()), 300) << lang << " " << clip;
       EXPECT_LT(std::abs(r.samples.back()), 300) << lang << " " << clip;
