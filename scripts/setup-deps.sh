@@ -13,7 +13,7 @@ set -euo pipefail
 RUN_PACKAGES=(
   cmake g++ make pkg-config gzip
   qt6-base-dev qt6-svg-dev libgl-dev libfontconfig-dev
-  libsndfile1-dev libpulse-dev
+  libsndfile1-dev libpulse-dev libsamplerate0-dev
   espeak-ng espeak-ng-data libespeak-ng-dev
   flite1-dev libflite1
   fonts-ipafont-gothic fonts-ipafont-mincho

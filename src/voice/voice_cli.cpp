@@ -1,9 +1,12 @@
 #include "voice/voice_cli.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "core/form/time_of_day.h"
 #include "launch/installation.h"
@@ -32,11 +35,14 @@ struct Args {
 // Long names, and the options each command takes.
 const std::map<std::string, std::string> kAliases = {{"-o", "--output"}};
 // Options that are switches, with no value.
-const std::vector<std::string> kSwitches = {"--force"};
+const std::vector<std::string> kSwitches = {"--force", "--all", "--redo"};
 const std::map<std::string, std::vector<std::string>> kCommandOptions = {
     {"make", {"--type", "--lang", "--table", "--force"}},
     {"check", {"--type"}},
     {"say", {"--type", "--output"}},
+    {"record",
+     {"--type", "--lang", "--table", "--all", "--redo", "--from-file", "--as", "--force", "--count-in",
+      "--max-length", "--stop-on-silence"}},
 };
 
 // --help or --version anywhere before "--", as the clock takes them;
@@ -210,6 +216,70 @@ int Say(const Args& a, std::ostream& out, std::ostream& err, const PlayerFactory
   return kExitOk;
 }
 
+// A clip named as check lists it, with or without ".wav".
+std::string ClipOfType(const std::string& name, const std::string& type, const std::vector<std::string>& clips) {
+  const std::string clip = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0 ? name : name + ".wav";
+  if (std::find(clips.begin(), clips.end(), clip) == clips.end())
+    throw UsageError("\"" + name + "\" is not a clip of type " + type + " (check lists their names)");
+  return clip;
+}
+
+std::string Number(double x) {
+  std::ostringstream s;
+  s << x;
+  return s.str();
+}
+
+double Seconds(const Args& a, const std::string& option, double fallback, double least, double most) {
+  const auto v = a.Get(option);
+  if (!v) return fallback;
+  char* end = nullptr;
+  const double s = std::strtod(v->c_str(), &end);
+  if (v->empty() || *end != '\0' || !std::isfinite(s) || s < least || s > most)
+    throw UsageError(option + " wants seconds from " + Number(least) + " to " + Number(most) + ", not \"" + *v +
+                     "\"");
+  return s;
+}
+
+int Record(const Args& a, std::ostream& out, std::ostream& err, const RecordCommand& record) {
+  const bool redo = a.Get("--redo").has_value();
+  if (a.positional.empty()) throw UsageError("record needs a FOLDER");
+  if (redo && a.positional.size() < 2) throw UsageError("--redo needs the NAME of at least one clip");
+  if (!redo) RequirePositional(a, 1, "a FOLDER");
+  RecordRequest r;
+  r.type = RequireType(a);
+  r.folder = a.positional[0];
+  r.all = a.Get("--all").has_value();
+  r.force = a.Get("--force").has_value();
+  const auto from = a.Get("--from-file"), as = a.Get("--as");
+  if (r.all && redo) throw UsageError("record takes --all or --redo NAME..., not both");
+  if (from.has_value() != as.has_value()) throw UsageError("--from-file WAV and --as NAME go together");
+  if (from && (r.all || redo)) throw UsageError("--from-file imports one clip, so it takes no --all or --redo");
+  for (const char* option : {"--count-in", "--max-length", "--stop-on-silence"})
+    if (from && a.Get(option)) throw UsageError("--from-file records nothing, so it takes no " + std::string(option));
+  if (r.force && !from)
+    throw UsageError("--force is for --from-file; --redo NAME... records clips that are there anew");
+  const auto lang = a.Get("--lang"), table = a.Get("--table");
+  if (lang && table) throw UsageError("record takes --lang L or --table FILE, not both");
+
+  const std::vector<std::string> clips = ClipSet(r.type);
+  for (size_t i = 1; redo && i < a.positional.size(); ++i) {
+    const std::string clip = ClipOfType(a.positional[i], r.type, clips);
+    if (std::find(r.redo.begin(), r.redo.end(), clip) == r.redo.end()) r.redo.push_back(clip);
+  }
+  if (from) {
+    r.fromFile = *from;
+    r.as = ClipOfType(*as, r.type, clips);
+  }
+  r.countInS = Seconds(a, "--count-in", r.countInS, 0, 10);
+  // The clock's player cuts a clip after 30 s.
+  r.maxLengthS = Seconds(a, "--max-length", r.maxLengthS, 0.5, 30);
+  r.stopOnSilenceS = Seconds(a, "--stop-on-silence", r.stopOnSilenceS, 0.1, 10);
+  if (lang || table) r.words = ReadWordTable(table ? fs::path(*table) : FindLanguageTable(*lang, TableDirs()));
+  if (!record) throw VoiceError("no recorder in this build");
+  return record(r, out, err);
+}
+
 std::string ShippedLanguages() {
   std::vector<std::string> names;
   for (const auto& dir : TableDirs()) {
@@ -232,6 +302,10 @@ std::string Usage() {
   return "usage: zuno-voice make FOLDER --type T (--lang L | --table FILE) [--force]\n"
          "       zuno-voice check FOLDER --type T\n"
          "       zuno-voice say FOLDER --type T HH:MM [-o OUT.wav]\n"
+         "       zuno-voice record FOLDER --type T [--lang L | --table FILE]\n"
+         "                  [--all | --redo NAME...] [--count-in S] [--max-length S]\n"
+         "                  [--stop-on-silence S]\n"
+         "       zuno-voice record FOLDER --type T --from-file WAV --as NAME [--force]\n"
          "       zuno-voice --help | --version\n"
          "\n"
          "Voice folders for the ZUNO talking clock, by the clock's own speech rules.\n"
@@ -244,16 +318,27 @@ std::string Usage() {
          "  say    speak the time HH:MM (0:00 to 23:59) from FOLDER as the clock does;\n"
          "         with -o, write the joined clips to OUT.wav (outside FOLDER)\n"
          "         instead of playing them\n"
+         "  record record the clips of type T that FOLDER lacks (--all: every clip;\n"
+         "         --redo: the clips NAME...) from the default sound source, one by\n"
+         "         one in the terminal: it shows the words to say (from the table of\n"
+         "         L or FILE, else the clip's name), counts in (--count-in, 1.5 s),\n"
+         "         records until Enter, --max-length (10 s) or, with\n"
+         "         --stop-on-silence, that long a silence after speech; trims and\n"
+         "         levels the take to the folder's other clips, plays it back and\n"
+         "         asks: k keep, r record again, s skip, q quit. Kept clips stay\n"
+         "         when you quit; run it again for the rest. --from-file imports WAV\n"
+         "         as clip NAME the same way (--force replaces a clip there)\n"
          "\n"
          "Speech types: " + SpeechTypeList() + "\n"
          "Languages: " + ShippedLanguages() + "\n"
          "Exit status: 0 done (check: folder complete), 1 failed (check: folder not\n"
-         "complete; make: a kept clip is unplayable; say: no sound came out),\n"
+         "complete; make: a kept clip is unplayable; say: no sound came out;\n"
+         "record: no sound source or terminal, or the take cannot be used),\n"
          "2 bad arguments.\n";
 }
 
 int RunVoiceTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 const PlayerFactory& player) {
+                 const PlayerFactory& player, const RecordCommand& record) {
   if (Wants(args, {"--help", "-h"})) {
     out << Usage();
     return kExitOk;
@@ -266,6 +351,7 @@ int RunVoiceTool(const std::vector<std::string>& args, std::ostream& out, std::o
     const Args a = Parse(args);
     if (a.command == "make") return Make(a, out, err);
     if (a.command == "check") return Check(a, out);
+    if (a.command == "record") return Record(a, out, err, record);
     return Say(a, out, err, player);
   } catch (const UsageError& e) {
     err << "zuno-voice: " << e.what() << "\nTry 'zuno-voice --help' for more information.\n";
