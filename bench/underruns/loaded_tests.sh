@@ -2,7 +2,8 @@
 # Runs the real-audio, real-binary and real-time tests (player, no server, Time button,
 # the real binary, the desktop start, the voice tool's say, Qt timers, the sound
 # module loader, the folder lock, requests from a later start, the screen
-# reader's view, the keyboard, the kept digits on X)
+# reader's view, the keyboard, the kept digits on X, the chime and the wake,
+# the voice recorder)
 # on recorded null sinks N times while every core is kept busy, and counts
 # the runs that pass.
 #   bench/underruns/loaded_tests.sh [runs] [build dir]
@@ -23,7 +24,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$cores; [ "$jobs" -gt 8 ] && jobs=8
-pattern='ClickLabelDigits|RewindingSinkTest|QuietNight|AheadOfTheMinute|WakeTest|AimedClipTest|VolumeTest|PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.|QtTimers|LazyClipPlayer|FolderLock|UselessPeer|RemoteTest|ScreenReaderTest|MenuKeysTest|KeyboardTest|EnterAfterTest|StopKeyTest'
+pattern='ClickLabelDigits|RewindingSinkTest|RecordSession\.|RecordWithoutServer|QuietNight|AheadOfTheMinute|WakeTest|AimedClipTest|VolumeTest|PulsePlayerTest|NoServerTest|SpokenTimeTest|BinaryTest|IntervalHeard|DesktopStartTest|TerminalTest|Say\.|QtTimers|LazyClipPlayer|FolderLock|UselessPeer|RemoteTest|ScreenReaderTest|MenuKeysTest|KeyboardTest|EnterAfterTest|StopKeyTest'
 passed=0
 for i in $(seq "$runs"); do
   if bash "$root/scripts/with-xvfb.sh" \
