@@ -269,8 +269,13 @@ std::optional<SoundServer::Duration> PulseServer::QueuedFor(Duration timeout) {
   const pa_timing_info* t = pa_stream_get_timing_info(stream_);
   if (t != nullptr && !t->write_index_corrupt && !t->read_index_corrupt) {
     const std::int64_t bytes = std::max<std::int64_t>(t->write_index - t->read_index, 0);
-    return Duration(static_cast<Duration::rep>(pa_bytes_to_usec(static_cast<std::uint64_t>(bytes), &spec_) +
-                                               t->sink_usec));
+    std::int64_t left = static_cast<std::int64_t>(pa_bytes_to_usec(static_cast<std::uint64_t>(bytes), &spec_) +
+                                                  t->sink_usec);
+    // The figures are as of the server's answer; a stream that plays has
+    // played on since, as long as this thread took to look (longer on a
+    // busy machine). A clip aimed by a stale figure would end early.
+    if (t->playing) left -= static_cast<std::int64_t>(pa_timeval_age(&t->timestamp));
+    return Duration(std::max<std::int64_t>(left, 0));
   }
   pa_usec_t left = 0;
   int negative = 0;
