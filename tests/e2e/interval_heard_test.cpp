@@ -108,6 +108,20 @@ pid_t LaunchFaked(const std::string& faketime, const std::string& folder, const 
   return pid;
 }
 
+// The clips the speech rules choose for 08:15 with kSettings, as files of `dir`.
+std::vector<std::string> ClipsAt0815(const zuno::test::TempDir& dir) {
+  zuno::test::Harness h;
+  h.StartWith(kSettings);
+  h.clock.SetTime(8, 15, 0);
+  h.frm.cmdNowTime.click();
+  std::vector<std::string> clips;
+  for (std::string p : h.player.opened) {
+    std::replace(p.begin(), p.end(), '\\', '/');
+    clips.push_back(dir.File(p));
+  }
+  return clips;
+}
+
 // Started at the wall time `at` (as "2026-03-10 08:14:50").
 pid_t LaunchAt(const std::string& at, const std::string& folder, const std::string& log) {
   return LaunchFaked("@" + at, folder, log);
@@ -126,17 +140,7 @@ TEST(IntervalHeard, FifteenMinutesAt0815IsHeardOnce) {
   std::ofstream(dir.File("zuno01.ini"), std::ios::binary) << kSettings;
 
   // The clips the clock's speech rules choose for 08:15 with these settings.
-  std::vector<std::string> expected;
-  {
-    zuno::test::Harness h;
-    h.StartWith(kSettings);
-    h.clock.SetTime(8, 15, 0);
-    h.frm.cmdNowTime.click();
-    for (std::string p : h.player.opened) {
-      std::replace(p.begin(), p.end(), '\\', '/');
-      expected.push_back(dir.File(p));
-    }
-  }
+  const std::vector<std::string> expected = ClipsAt0815(dir);
   ASSERT_FALSE(expected.empty());
   std::vector<std::vector<float>> clips;
   for (const auto& p : expected) {
@@ -283,17 +287,7 @@ TEST_P(AheadOfTheMinuteTest, TheStreamIsOpenAheadAndAChimeEndsOnTheMinute) {
             0);
   const std::string settings = kSettings + (withChime ? "*ChimeClip\r\nsounds/chime.wav\r\n" : "");
   std::ofstream(dir.File("zuno01.ini"), std::ios::binary) << settings;
-  std::vector<std::string> expected;
-  {
-    zuno::test::Harness h;
-    h.StartWith(kSettings);
-    h.clock.SetTime(8, 15, 0);
-    h.frm.cmdNowTime.click();
-    for (std::string p : h.player.opened) {
-      std::replace(p.begin(), p.end(), '\\', '/');
-      expected.push_back(dir.File(p));
-    }
-  }
+  const std::vector<std::string> expected = ClipsAt0815(dir);
   ASSERT_FALSE(expected.empty());
   const int rate = ClipRate(expected[0]);
   std::filesystem::create_directory(dir.File("sounds"));

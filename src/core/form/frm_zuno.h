@@ -181,12 +181,12 @@ class frmZUNO : public Form {
   // The chime's clip, as the settings hold it (relative to the clock
   // folder; empty: none), and the next automatic announcement as it was
   // made ready: its instant (UTC ms; INT64_MIN: none), its minute of the
-  // day, the chime's length for it (0: no chime), the instant the chime is
-  // started at, and whether the output has been woken for it.
+  // day, the chime's length for it (0: no chime), and whether the output
+  // has been woken for it.
   std::string chimeClip;
   std::int64_t nextAnnounceMs = INT64_MIN;
   int nextAnnounceMinute = 0;
-  std::int64_t chimeMs = 0, chimeCallMs = 0;
+  std::int64_t chimeMs = 0;
   bool announceWoken = false;
 };
 

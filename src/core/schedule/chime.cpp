@@ -8,6 +8,7 @@
 #include "core/form/slot_table.h"
 #include "core/form/zuno.h"
 #include "core/schedule/quiet_hours.h"
+#include "core/schedule/schedule.h"
 #include "core/speech/speak_time.h"
 #include "core/speech/volume.h"
 
@@ -21,7 +22,8 @@ constexpr int kMinutesPerDay = 24 * 60;
 // of the chime's call or more is one of the seconds before it.
 constexpr std::int64_t kEarlyTickMs = 500;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// The instant the chime of the announcement made ready is started at.
+std::int64_t ChimeCallMs(const frmZUNO& f) { return f.nextAnnounceMs - f.chimeMs - kChimeCallAheadMs; }
 
 // The minute of the day a local reading (ms) falls in.
 int MinuteOfDay(std::int64_t localMs) {
@@ -124,8 +126,7 @@ void ReadyNextAnnouncement(Zuno& z, const LocalTime& now) {
   const std::int64_t localNext = (FloorDiv(LocalMs(now), kMinuteMs) + 1) * kMinuteMs;
   const std::int64_t at = localNext - now.utcOffsetSeconds * 1000LL;
   const int minuteOfDay = MinuteOfDay(localNext);
-  const bool announced = f.announceMinutes != kNoAnnouncements && f.announceMinutes > 0 &&
-                         minuteOfDay % 60 % f.announceMinutes == 0 && !IsQuietMinute(z, minuteOfDay);
+  const bool announced = IsAnnounceMinute(f, minuteOfDay % 60) && !IsQuietMinute(z, minuteOfDay);
   if (!announced) {
     f.nextAnnounceMs = kNone;
     f.tmrChime.SetEnabled(false);
@@ -140,14 +141,14 @@ void ReadyNextAnnouncement(Zuno& z, const LocalTime& now) {
     // the file since.
     const std::int64_t ms = f.chimeClip.empty() ? 0 : z.platform.player.ClipMs(f.chimeClip);
     f.chimeMs = ms <= kMaxChimeMs ? ms : 0;
-    f.chimeCallMs = at - f.chimeMs - kChimeCallAheadMs;
     f.tmrChime.SetEnabled(false);
     if (f.chimeMs > 0) {
-      f.tmrChime.SetSecondPhaseMs(static_cast<int>(f.chimeCallMs - FloorDiv(f.chimeCallMs, 1000) * 1000));
+      const std::int64_t call = ChimeCallMs(f);
+      f.tmrChime.SetSecondPhaseMs(static_cast<int>(call - FloorDiv(call, 1000) * 1000));
       f.tmrChime.SetEnabled(true);
     }
   }
-  const std::int64_t firstSound = f.chimeMs > 0 ? f.chimeCallMs : at;
+  const std::int64_t firstSound = f.chimeMs > 0 ? ChimeCallMs(f) : at;
   if (!f.announceWoken && nowMs >= firstSound - kWakeAheadMs && nowMs < at) {
     f.announceWoken = true;
     const std::string clip = WakeClip(z);
@@ -167,10 +168,10 @@ void ChimeTick(Zuno& z) {
   }
   // The timer ticks each second at the chime's phase: the earlier ones are
   // not its.
-  if (nowMs <= f.chimeCallMs - kEarlyTickMs) return;
+  if (nowMs <= ChimeCallMs(f) - kEarlyTickMs) return;
   f.tmrChime.SetEnabled(false);
   const std::int64_t at = f.nextAnnounceMs;
-  const std::int64_t minute = FloorDiv(at, kMinuteMs);
+  const std::int64_t minute = MinuteOf(at);
   // Past the minute (a long block): the second tick announces it plainly.
   if (nowMs >= at || minute == f.announcedMinute) return;
   f.announcedMinute = minute;

@@ -9,6 +9,11 @@ void ChooseByText(Zuno& z) { ChooseInterval(z, z.frm.cmbTimeInt.Text()); }
 
 }  // namespace
 
+// "Nothing" and 0 minutes announce no minute at all.
+bool IsAnnounceMinute(const frmZUNO& f, int minuteOfHour) {
+  return f.announceMinutes > 0 && minuteOfHour % f.announceMinutes == 0;
+}
+
 void ChooseInterval(Zuno& z, const std::string& caption) {
   for (const frmZUNO::Interval& i : z.frm.Intervals())
     if (i.minutes != kNoAnnouncements && i.item->Caption() == caption) return IntervalCommand(z, *i.item);

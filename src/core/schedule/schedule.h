@@ -11,6 +11,7 @@ namespace zuno {
 class Clock;
 class Zuno;
 class MenuItem;
+class frmZUNO;
 
 // The second tick falls this many ms after each wall-clock second turns, so
 // an announcement starts right after hh:mm:00. It is the display tick's
@@ -18,6 +19,13 @@ class MenuItem;
 // timers due together in the form's order), so the time a listener hears
 // is the one on show.
 inline constexpr int kSecondTickPhaseMs = 1;
+
+// Floor division by a positive divisor; the UTC minute an instant falls in.
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline std::int64_t MinuteOf(std::int64_t utcMs) { return FloorDiv(utcMs, 60000); }
+
+// Whether the interval chosen announces the minute of the hour (0-59).
+bool IsAnnounceMinute(const frmZUNO& f, int minuteOfHour);
 
 void ConnectSchedule(Zuno& z);
 void ConnectIntervals(Zuno& z);

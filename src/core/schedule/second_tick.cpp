@@ -20,12 +20,6 @@ constexpr std::int64_t kHourMs = 3600000, kDayMs = 24 * kHourMs;
 // hours; the old local mean times stayed within it too).
 constexpr std::int64_t kZoneReachMs = 16 * kHourMs;
 
-// Floor division by a positive divisor.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// The UTC minute an instant falls in.
-std::int64_t MinuteOf(std::int64_t utcMs) { return FloorDiv(utcMs, 60000); }
-
 // The alarm's latest instant at or before now, if the clock may still act
 // on it (at most kAlarmLateMs late by the seconds shown), and the first
 // instant of its date's: the one its start is remembered by, so that a day
@@ -145,8 +139,7 @@ void SecondTick(Zuno& z) {
   f.lastTickRun = f.Timer2.Runs();
   const int minuteOfDay = now.hour * 60 + now.minute;
   if (now.second == 0) ShowQuiet(z, minuteOfDay);
-  if (now.second <= 1 && f.announceMinutes != kNoAnnouncements && f.announceMinutes != 0 &&
-      now.minute % f.announceMinutes == 0 && MinuteOf(UtcMs(now)) != f.announcedMinute) {
+  if (now.second <= 1 && IsAnnounceMinute(f, now.minute) && MinuteOf(UtcMs(now)) != f.announcedMinute) {
     f.announcedMinute = MinuteOf(UtcMs(now));
     if (!IsQuietMinute(z, minuteOfDay)) TimeCommand(z);
   }
