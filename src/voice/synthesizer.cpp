@@ -6,6 +6,9 @@
 
 #include <espeak-ng/speak_lib.h>
 #include <flite/flite.h>
+extern "C" {
+#include <flite/cst_cg.h>  // unlike flite.h, it does not say it is C
+}
 
 #include "voice/flite_voices.h"
 #include "voice/voice_error.h"
@@ -187,13 +190,89 @@ class Flite : public Synthesizer {
 
   int SampleRate() const override { return rate_; }
 
-  SpokenSentence SpeakSentence(const std::string& text) override {
-    const std::unique_ptr<cst_utterance, void (*)(cst_utterance*)> utt(flite_synth_text(text.c_str(), voice_),
-                                                                       delete_utterance);
+  SpokenSentence SpeakSentence(const std::string& text) override { return Speak(text, nullptr); }
+
+  // The clustergen voices (rms, awb, slt) make their sound from a pitch
+  // track; the diphone voice kal16 has none.
+  bool BendsPitch() const override { return Clustergen() != nullptr; }
+
+  SpokenSentence SpeakBent(const std::string& text, const std::vector<BendPoint>& bend) override {
+    if (!BendsPitch()) return Synthesizer::SpeakBent(text, bend);
+    return Speak(text, &bend);
+  }
+
+  std::string Describe() const override { return "flite voice " + name_; }
+
+ private:
+  using Utterance = std::unique_ptr<cst_utterance, void (*)(cst_utterance*)>;
+  using Track = std::unique_ptr<cst_track, void (*)(cst_track*)>;
+  using Wave = std::unique_ptr<cst_wave, void (*)(cst_wave*)>;
+
+  // Smoothed parameters are what its vocoder is given; a voice without
+  // them is not bent.
+  cst_cg_db* Clustergen() const {
+    const cst_val* v = feat_val(voice_->features, "cg_db");
+    cst_cg_db* db = v ? val_cg_db(v) : nullptr;
+    return db && db->do_mlpg ? db : nullptr;
+  }
+
+  // Channel 0 of a clustergen track is F0 in Hz. It runs on through
+  // voiceless consonants, so a frame counts as voiced only inside a vowel
+  // or a voiced consonant by the voice's phone set.
+  std::vector<PitchFrame> PitchOf(const cst_track* t, const cst_utterance* utt) const {
+    std::vector<std::pair<float, bool>> phones;  // end (s), voiced
+    for (const cst_item* seg = utt_rel_head(utt, "Segment"); seg; seg = item_next(seg)) {
+      const std::string vowel = ffeature_string(seg, "ph_vc"), voiced = ffeature_string(seg, "ph_cvox");
+      const bool pause = std::string(ffeature_string(seg, "name")) == "pau";
+      phones.emplace_back(item_feat_float(seg, "end"), !pause && (vowel == "+" || voiced == "+"));
+    }
+    std::vector<PitchFrame> pitch;
+    size_t phone = 0;
+    for (int i = 0; i < t->num_frames; ++i) {
+      const float time = std::max(0.0f, t->times[i]);
+      while (phone < phones.size() && phones[phone].first <= time) ++phone;
+      const bool voiced = phone < phones.size() && phones[phone].second;
+      pitch.push_back({static_cast<size_t>(std::lround(time * static_cast<float>(rate_))),
+                       voiced ? std::max(0.0f, t->frames[i][0]) : 0.0f});
+    }
+    return pitch;
+  }
+
+  // flite's last two steps taken again, with the pitch bent between the
+  // smoothing and the vocoder: the durations, and so the words' places,
+  // stay those of the plain synthesis.
+  Wave Bent(cst_utterance* utt, cst_cg_db* db, const std::vector<BendPoint>& bend, std::vector<PitchFrame>& pitch) {
+    const Track smoothed(mlpg(val_track(utt_feat_val(utt, "param_track")), db), delete_track);
+    if (!smoothed) return Wave(nullptr, delete_wave);
+    pitch = PitchOf(smoothed.get(), utt);
+    for (size_t i = 0; i < pitch.size(); ++i) {
+      // All of the track is bent, voiced or not: the vocoder's pitch stays smooth.
+      const float by = std::exp2(BendAt(bend, pitch[i].at) / 12.0f);
+      smoothed->frames[i][0] *= by;
+      pitch[i].hz *= by;
+    }
+    return Wave(mlsa_resynthesis(smoothed.get(), val_track(utt_feat_val(utt, "str_track")), db, nullptr, 0),
+                delete_wave);
+  }
+
+  SpokenSentence Speak(const std::string& text, const std::vector<BendPoint>* bend) {
+    const Utterance utt(flite_synth_text(text.c_str(), voice_), delete_utterance);
     const cst_wave* w = utt ? utt_wave(utt.get()) : nullptr;
     if (w == nullptr) throw VoiceError("flite could not speak \"" + text + "\"");
     rate_ = w->sample_rate;
     SpokenSentence s;
+    cst_cg_db* db = Clustergen();
+    const bool tracked = db != nullptr && feat_present(utt->features, "param_track") &&
+                         feat_present(utt->features, "str_track");
+    Wave bent(nullptr, delete_wave);
+    if (bend != nullptr) {
+      if (tracked) bent = Bent(utt.get(), db, *bend, s.pitch);
+      if (!bent || bent->num_samples != w->num_samples)
+        throw VoiceError("flite could not bend the pitch of \"" + text + "\"");
+      w = bent.get();
+    } else if (tracked) {
+      s.pitch = PitchOf(val_track(utt_feat_val(utt.get(), "param_track")), utt.get());
+    }
     s.samples.resize(static_cast<size_t>(w->num_samples));
     for (size_t i = 0; i < s.samples.size(); ++i)
       s.samples[i] = static_cast<float>(w->samples[i * static_cast<size_t>(w->num_channels)]) / 32768.0f;
@@ -225,15 +304,29 @@ class Flite : public Synthesizer {
     return s;
   }
 
-  std::string Describe() const override { return "flite voice " + name_; }
-
- private:
   std::string name_;
   cst_voice* voice_ = nullptr;
   int rate_ = 16000;  // what flite's voices give; set from the first word
 };
 
 }  // namespace
+
+float BendAt(const std::vector<BendPoint>& bend, size_t at) {
+  if (bend.empty()) return 0.0f;
+  if (at <= bend.front().at) return bend.front().semitones;
+  for (size_t i = 1; i < bend.size(); ++i)
+    if (at <= bend[i].at) {
+      const BendPoint& a = bend[i - 1];
+      const BendPoint& b = bend[i];
+      const float f = static_cast<float>(at - a.at) / static_cast<float>(b.at - a.at);
+      return a.semitones + f * (b.semitones - a.semitones);
+    }
+  return bend.back().semitones;
+}
+
+SpokenSentence Synthesizer::SpeakBent(const std::string&, const std::vector<BendPoint>&) {
+  throw VoiceError(Describe() + " cannot bend pitch");
+}
 
 std::string EngineList() { return "espeak-ng, flite"; }
 

@@ -17,10 +17,28 @@ struct SpokenWord {
   size_t begin = 0, end = 0;  // samples [begin, end)
 };
 
-struct SpokenSentence {
-  std::vector<float> samples;    // in [-1, 1) at the engine's rate
-  std::vector<SpokenWord> words;  // in the order spoken
+// The engine's own pitch from sample `at` on: Hz, 0 where unvoiced.
+struct PitchFrame {
+  size_t at = 0;
+  float hz = 0;
 };
+
+struct SpokenSentence {
+  std::vector<float> samples;     // in [-1, 1) at the engine's rate
+  std::vector<SpokenWord> words;  // in the order spoken
+  std::vector<PitchFrame> pitch;  // in time order; empty if the engine keeps none
+};
+
+// Semitones by which a sentence's pitch is raised at sample `at` (lowered
+// if negative). Between points the change goes linearly, and before the
+// first and after the last it holds.
+struct BendPoint {
+  size_t at = 0;
+  float semitones = 0;
+};
+
+// The bend at sample `at`; 0 for no points. Points are in order of `at`.
+float BendAt(const std::vector<BendPoint>& bend, size_t at);
 
 class Synthesizer {
  public:
@@ -30,6 +48,12 @@ class Synthesizer {
   // engine whose output would clip speaks again more quietly, so no word
   // reaches the folder flattened at full scale.
   virtual SpokenSentence SpeakSentence(const std::string& text) = 0;
+  // Whether SpeakBent can change the pitch: only an engine that makes its
+  // sound from a pitch track of its own can, without touching the timing.
+  virtual bool BendsPitch() const { return false; }
+  // The sentence spoken as SpeakSentence speaks it, its pitch bent; its
+  // words fall where they fell. Throws VoiceError unless BendsPitch.
+  virtual SpokenSentence SpeakBent(const std::string& text, const std::vector<BendPoint>& bend);
   // How many sentences so far had to be spoken more quietly.
   virtual int QuieterWords() const { return 0; }
   // "espeak-ng voice en-us+klatt4, 175 words a minute", for reports.

@@ -136,6 +136,9 @@ int Make(const Args& a, std::ostream& out, std::ostream& err) {
         << " that lost most (" << r.trimWorst << ")";
     if (r.quieter > 0) out << "; " << r.quieter << " spoken more quietly, where the engine's own output clipped";
     out << "\n";
+    if (!r.bendWorst.empty())
+      out << where << "pitch bent to meet at the joins by at most " << std::setprecision(1) << r.bendMost
+          << " semitones (" << r.bendWorst << ")\n";
   }
   if (r.made.empty()) out << where << "all " << r.kept.size() << " clips of type " << type << " are there; nothing made\n";
   for (const auto& clip : r.keptUnplayable)

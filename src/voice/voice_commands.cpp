@@ -1,11 +1,14 @@
 #include "voice/voice_commands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
 
 #include "audio/clip_probe.h"
 #include "voice/carrier_sentences.h"
+#include "voice/pitch_match.h"
 #include "voice/rule_clips.h"
 #include "voice/synthesizer.h"
 #include "voice/word_table.h"
@@ -66,11 +69,13 @@ ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
                               const std::vector<std::string>& clips, const ShapeSettings& shape) {
   // Each word is spoken inside a time where the clock says it, and cut
   // out, so it carries the pitch of its place.
-  const std::map<std::string, Carrier> carriers = CarriersOf(type);
+  const std::vector<std::vector<std::string>> day = SpokenDay(type);
+  const std::map<std::string, Carrier> carriers = ChooseCarriers(day);
   const std::unique_ptr<Synthesizer> synth = OpenSynthesizer(table);
   std::map<std::string, SpokenSentence> sentences;  // by text: clips share them
-  ClipsFromSentences r;
-  for (const std::string& clip : clips) {
+
+  // The clip's carrier, spoken, and where the clip is cut out of it.
+  auto cutOut = [&](const std::string& clip) {
     const auto found = carriers.find(clip);
     if (found == carriers.end()) throw VoiceError("type " + type + " never plays " + clip);
     const Carrier& carrier = found->second;
@@ -87,20 +92,50 @@ ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
     c.clip = clip;
     c.sentence = text.text;
     c.spoken = it->second;
-    const auto [textBegin, textEnd] = text.parts[carrier.index];
-    const std::string& words = parts[carrier.index];
+    c.words = parts[carrier.index];
+    c.textPart = text.parts[carrier.index];
+    return c;
+  };
+  auto cut = [&](SpokenClip& c) {
     try {
-      std::tie(c.cutFrom, c.cutTo) = CutRange(c.spoken, textBegin, textEnd, synth->SampleRate());
+      std::tie(c.cutFrom, c.cutTo) = CutRange(c.spoken, c.textPart.first, c.textPart.second, synth->SampleRate());
     } catch (const VoiceError&) {
-      throw VoiceError(synth->Describe() + " spoke no word for " + clip + " (\"" + words + "\" in \"" + text.text +
-                       "\")");
+      throw VoiceError(synth->Describe() + " spoke no word for " + c.clip + " (\"" + c.words + "\" in \"" +
+                       c.sentence + "\")");
+    }
+  };
+
+  // Where the engine can bend pitch, every clip of the type is measured,
+  // made or not, so that a folder made in parts meets as one made whole.
+  std::map<std::string, EdgeBend> bends;
+  if (synth->BendsPitch()) {
+    std::map<std::string, EdgePitch> edges;
+    for (const auto& [clip, carrier] : carriers) {
+      SpokenClip c = cutOut(clip);
+      cut(c);
+      edges[clip] = EdgePitchOf(c.spoken, c.cutFrom, c.cutTo, synth->SampleRate());
+    }
+    bends = MatchJoins(day, edges);
+  }
+
+  ClipsFromSentences r;
+  for (const std::string& clip : clips) {
+    SpokenClip c = cutOut(clip);
+    cut(c);
+    if (const auto b = bends.find(clip); b != bends.end()) {
+      const std::vector<BendPoint> points = BendAcross(c.spoken.pitch, c.cutFrom, c.cutTo, b->second);
+      if (!points.empty()) {
+        c.bend = b->second;
+        c.spoken = synth->SpeakBent(c.sentence, points);
+        cut(c);
+      }
     }
     const auto from = c.spoken.samples.begin();
     c.sound = TrimSilence({from + static_cast<std::ptrdiff_t>(c.cutFrom), from + static_cast<std::ptrdiff_t>(c.cutTo)},
                           synth->SampleRate(), shape);
     if (c.sound.empty())
-      throw VoiceError(synth->Describe() + " made no sound for " + clip + " (\"" + words + "\" in \"" + text.text +
-                       "\")");
+      throw VoiceError(synth->Describe() + " made no sound for " + clip + " (\"" + c.words + "\" in \"" +
+                       c.sentence + "\")");
     r.clips.push_back(std::move(c));
   }
   r.rate = synth->SampleRate();
@@ -140,6 +175,10 @@ MakeResult MakeFolder(const fs::path& folder, const std::string& type, const Wor
     if (kept < r.trimKept) {
       r.trimKept = kept;
       r.trimWorst = c.clip;
+    }
+    if (const float bend = std::max(std::fabs(c.bend.start), std::fabs(c.bend.end)); bend > r.bendMost) {
+      r.bendMost = bend;
+      r.bendWorst = c.clip;
     }
     sound.push_back(std::move(c.sound));
   }

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/platform/clip_player.h"
 #include "voice/clip_shaping.h"
+#include "voice/pitch_match.h"
 #include "voice/synthesizer.h"
 #include "voice/word_table.h"
 
@@ -25,15 +27,22 @@ struct MakeResult {
   double trimKept = 1.0;
   std::string trimWorst;
   int quieter = 0;  // sentences spoken again more quietly because the engine clipped
+  // The largest bend of a clip's pitch (semitones, either end) made to meet
+  // the clips it joins, and where; none if the engine cannot bend.
+  float bendMost = 0;
+  std::string bendWorst;
 };
 
 // A clip's words as spoken inside a time of the clock and cut out of it.
 struct SpokenClip {
-  std::string clip;               // file name
-  std::string sentence;           // the time's words, as spoken
-  SpokenSentence spoken;          // the engine's sound and word boundaries
-  size_t cutFrom = 0, cutTo = 0;  // the cut, in spoken.samples
-  std::vector<float> sound;       // the cut, trimmed (not yet levelled)
+  std::string clip;                    // file name
+  std::string sentence;                // the time's words, as spoken
+  std::string words;                   // the clip's own words in it
+  std::pair<size_t, size_t> textPart;  // their bytes in `sentence`
+  SpokenSentence spoken;               // the engine's sound and word boundaries
+  EdgeBend bend;                       // semitones its ends were bent by
+  size_t cutFrom = 0, cutTo = 0;       // the cut, in spoken.samples
+  std::vector<float> sound;            // the cut, trimmed (not yet levelled)
 };
 struct ClipsFromSentences {
   std::vector<SpokenClip> clips;  // in the order asked
@@ -44,7 +53,9 @@ struct ClipsFromSentences {
 
 // Speaks each of `clips` inside a time in which `type` plays it, at its
 // usual place there (see CarriersOf), and cuts it out at quiet points near
-// the engine's boundaries of its words, then trims it. Throws VoiceError.
+// the engine's boundaries of its words, then trims it. Where the engine
+// can bend pitch, each clip is spoken again with its ends bent to meet the
+// clips it joins (MatchJoins over the type's day). Throws VoiceError.
 ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
                               const std::vector<std::string>& clips, const ShapeSettings& shape = {});
 

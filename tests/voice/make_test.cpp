@@ -38,6 +38,8 @@ TEST(Make, ShippedLanguagesMakeCompleteFolders) {
     ASSERT_EQ(made.status, 0) << lang << ": " << made.err;
     const ToolRun checked = RunTool({"check", folder.string(), "--type", type});
     EXPECT_EQ(checked.status, 0) << lang << ": " << checked.out;
+    // flite's English is bent to meet at the joins, and says so; espeak-ng keeps no pitch track to bend.
+    EXPECT_EQ(Has(made.out, "pitch bent to meet at the joins by at most "), std::string(lang) == "en") << made.out;
 
     const WordTable table = ReadWordTable(FindLanguageTable(lang, TableDirs()));
     const int pauseMs = table.pause >= 0 ? table.pause : DefaultPauseMs(table.engine);

@@ -6,6 +6,7 @@
 
 #include "sound_measures.h"
 #include "voice/carrier_sentences.h"
+#include "voice/rule_clips.h"
 #include "voice/synthesizer.h"
 #include "voice/voice_commands.h"
 #include "voice/word_cut.h"
@@ -183,6 +184,46 @@ TEST(SentenceClips, JoinsAreAsTightAsOneSentence) {
     }
     std::sort(ratios.begin(), ratios.end());
     EXPECT_LE(ratios[ratios.size() / 2], 1.15) << l.lang << ": duration against one synthesis, median";
+  }
+}
+
+// Wherever the clock joins two clips, the second starts in pitch about
+// where the first ended, as within one sentence: heard from the clips'
+// sound, over every join of the day as often as the clock plays it.
+TEST(SentenceClips, JoinsKeepThePitchOfOneSentence) {
+  for (const Language& l : kLanguages) {
+    const Made& m = MadeFolder(l);
+    std::map<std::string, std::vector<float>> words;
+    int rate = 0;
+    std::vector<double> pitches;
+    for (const std::string& clip : ClipSet(l.type)) {
+      words[clip] = WordOf(m, clip);
+      rate = ReadPcm(m.folder / clip).rate;
+      const std::vector<SoundFrame> f = PitchFrames(words[clip], rate, 50, 400, 20);
+      double top = 0;
+      for (const SoundFrame& s : f) top = std::max(top, s.rms);
+      for (const SoundFrame& s : f)
+        if (s.likeness >= 0.85 && s.rms >= top * std::pow(10.0, -30.0 / 20.0)) pitches.push_back(s.hz);
+    }
+    ASSERT_FALSE(pitches.empty()) << l.lang;
+    std::sort(pitches.begin(), pitches.end());
+    // Edges are looked for within 8 semitones of the voice's median pitch,
+    // which keeps them off the octave below.
+    const double median = pitches[pitches.size() / 2];
+    const double fmin = median * std::exp2(-8.0 / 12), fmax = median * std::exp2(8.0 / 12);
+    std::map<std::string, std::pair<double, double>> edges;  // start, end
+    for (const auto& [clip, x] : words)
+      edges[clip] = {OnsetPitch(x, rate, fmin, fmax), OnsetPitch({x.rbegin(), x.rend()}, rate, fmin, fmax)};
+    std::vector<double> steps;
+    size_t joins = 0;
+    for (const std::vector<std::string>& utterance : SpokenDay(l.type))
+      for (size_t i = 1; i < utterance.size(); ++i, ++joins) {
+        const double end = edges.at(utterance[i - 1]).second, start = edges.at(utterance[i]).first;
+        if (end > 0 && start > 0) steps.push_back(std::fabs(12 * std::log2(start / end)));
+      }
+    ASSERT_GT(steps.size(), joins * 9 / 10) << l.lang << ": joins with a pitch both sides";
+    std::sort(steps.begin(), steps.end());
+    EXPECT_LE(steps[steps.size() / 2], 1.5) << l.lang << ": pitch step at a join, median semitones";
   }
 }
 
