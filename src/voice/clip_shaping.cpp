@@ -4,11 +4,10 @@
 #include <cmath>
 
 namespace zuno::voice {
-namespace {
 
 float FromDb(float db) { return std::pow(10.0f, db / 20.0f); }
 
-}  // namespace
+float ToDb(float amplitude) { return amplitude > 0 ? 20.0f * std::log10(amplitude) : -200.0f; }
 
 float PeakOf(const std::vector<float>& samples) {
   float peak = 0.0f;

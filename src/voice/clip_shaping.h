@@ -2,6 +2,7 @@
 // Making synthesised words join as clips: no silence around them and one
 // loudness for the whole folder.
 
+#include <algorithm>
 #include <vector>
 
 namespace zuno::voice {
@@ -36,5 +37,16 @@ void AppendPause(std::vector<float>& samples, int rate, int ms);
 
 float PeakOf(const std::vector<float>& samples);
 float RmsOf(const std::vector<float>& samples);
+float FromDb(float db);
+float ToDb(float amplitude);  // -200 for silence
+
+// The middle value, or the mean of the two middle ones; 0 for none.
+template <class T>
+T Median(std::vector<T> v) {
+  if (v.empty()) return T{};
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace zuno::voice

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "voice/clip_shaping.h"
+
 namespace zuno::voice {
 namespace {
-
-float Median(std::vector<float> v) {
-  if (v.empty()) return 0.0f;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0f;
-}
 
 float Semitones(float hz) { return 12.0f * std::log2(hz / 100.0f); }
 

@@ -112,10 +112,11 @@ std::vector<std::vector<std::string>> SpokenDay(const std::string& type) {
   return day;
 }
 
-std::vector<std::string> ClipSet(const std::string& type) {
+std::vector<std::string> ClipSet(const std::string& type) { return ClipsOf(SpokenDay(type)); }
+
+std::vector<std::string> ClipsOf(const std::vector<std::vector<std::string>>& day) {
   std::set<std::string> all;
-  for (std::vector<std::string>& utterance : SpokenDay(type))
-    for (std::string& c : utterance) all.insert(std::move(c));
+  for (const std::vector<std::string>& utterance : day) all.insert(utterance.begin(), utterance.end());
   return {all.begin(), all.end()};
 }
 

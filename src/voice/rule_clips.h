@@ -19,5 +19,7 @@ std::vector<std::vector<std::string>> SpokenDay(const std::string& type);
 
 // Every clip file name the type plays over a whole day, sorted.
 std::vector<std::string> ClipSet(const std::string& type);
+// The same, of a day SpokenDay gave.
+std::vector<std::string> ClipsOf(const std::vector<std::vector<std::string>>& day);
 
 }  // namespace zuno::voice

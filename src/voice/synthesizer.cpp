@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 
 #include <espeak-ng/speak_lib.h>
 #include <flite/flite.h>
@@ -255,10 +256,18 @@ class Flite : public Synthesizer {
                 delete_wave);
   }
 
+  // A sentence is analysed and synthesised once: bending it again only
+  // vocodes its kept parameters anew.
+  cst_utterance* Utter(const std::string& text) {
+    if (auto it = spoken_.find(text); it != spoken_.end()) return it->second.get();
+    Utterance utt(flite_synth_text(text.c_str(), voice_), delete_utterance);
+    if (!utt || utt_wave(utt.get()) == nullptr) throw VoiceError("flite could not speak \"" + text + "\"");
+    return spoken_.emplace(text, std::move(utt)).first->second.get();
+  }
+
   SpokenSentence Speak(const std::string& text, const std::vector<BendPoint>* bend) {
-    const Utterance utt(flite_synth_text(text.c_str(), voice_), delete_utterance);
-    const cst_wave* w = utt ? utt_wave(utt.get()) : nullptr;
-    if (w == nullptr) throw VoiceError("flite could not speak \"" + text + "\"");
+    cst_utterance* const utt = Utter(text);
+    const cst_wave* w = utt_wave(utt);
     rate_ = w->sample_rate;
     SpokenSentence s;
     cst_cg_db* db = Clustergen();
@@ -266,12 +275,12 @@ class Flite : public Synthesizer {
                          feat_present(utt->features, "str_track");
     Wave bent(nullptr, delete_wave);
     if (bend != nullptr) {
-      if (tracked) bent = Bent(utt.get(), db, *bend, s.pitch);
+      if (tracked) bent = Bent(utt, db, *bend, s.pitch);
       if (!bent || bent->num_samples != w->num_samples)
         throw VoiceError("flite could not bend the pitch of \"" + text + "\"");
       w = bent.get();
     } else if (tracked) {
-      s.pitch = PitchOf(val_track(utt_feat_val(utt.get(), "param_track")), utt.get());
+      s.pitch = PitchOf(val_track(utt_feat_val(utt, "param_track")), utt);
     }
     s.samples.resize(static_cast<size_t>(w->num_samples));
     for (size_t i = 0; i < s.samples.size(); ++i)
@@ -284,7 +293,7 @@ class Flite : public Synthesizer {
       return std::min(s.samples.size(), static_cast<size_t>(std::lround(std::max(0.0, end) * rate_)));
     };
     size_t t = 0;
-    for (const cst_item* token = utt_rel_head(utt.get(), "Token"); token; token = item_next(token), ++t) {
+    for (const cst_item* token = utt_rel_head(utt, "Token"); token; token = item_next(token), ++t) {
       if (t >= tokens.size()) continue;  // counted, for the error below
       for (const cst_item* word = item_daughter(token); word; word = item_next(word)) {
         const cst_item* syllables = item_as(word, "SylStructure");
@@ -306,6 +315,7 @@ class Flite : public Synthesizer {
 
   std::string name_;
   cst_voice* voice_ = nullptr;
+  std::map<std::string, Utterance> spoken_;  // by text
   int rate_ = 16000;  // what flite's voices give; set from the first word
 };
 
@@ -336,6 +346,8 @@ std::string EngineList() { return "espeak-ng, flite"; }
 // errors as at 100 ms; at 30 ms one time in 60 is misheard. espeak-ng's
 // cut words need none: their joins are within 1.07 of one synthesis.
 int DefaultPauseMs(const std::string& engine) { return engine == "flite" ? 40 : 0; }
+
+int PauseMsOf(const WordTable& table) { return table.pause >= 0 ? table.pause : DefaultPauseMs(table.engine); }
 
 std::unique_ptr<Synthesizer> OpenSynthesizer(const WordTable& table) {
   if (table.engine == "espeak-ng") return std::make_unique<Espeak>(table.voice, table.rate);

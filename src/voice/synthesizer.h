@@ -72,5 +72,7 @@ std::string EngineList();
 // Silence after each word when the table does not say, by engine: what
 // joins of words cut from sentences measured closest to one synthesis.
 int DefaultPauseMs(const std::string& engine);
+// The table's pause, or its engine's default when it names none.
+int PauseMsOf(const WordTable& table);
 
 }  // namespace zuno::voice

@@ -44,7 +44,8 @@ std::string Describe(int rate, int channels) {
   return std::to_string(rate) + " Hz, " + (channels == 1 ? std::string("mono") : std::to_string(channels) + " channels");
 }
 
-// The value most clips have; on a tie the one of the first clip by name.
+}  // namespace
+
 int Majority(const std::vector<int>& values) {
   std::map<int, int> count;
   for (int v : values) ++count[v];
@@ -57,6 +58,8 @@ int Majority(const std::vector<int>& values) {
   return best;
 }
 
+namespace {
+
 double Energy(const std::vector<float>& s) {
   double e = 0;
   for (float x : s) e += static_cast<double>(x) * x;
@@ -65,11 +68,14 @@ double Energy(const std::vector<float>& s) {
 
 }  // namespace
 
-ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
-                              const std::vector<std::string>& clips, const ShapeSettings& shape) {
+namespace {
+
+// SpeakClips for the type's `day`, which the caller has run already.
+ClipsFromSentences SpeakClipsOf(const std::string& type, const std::vector<std::vector<std::string>>& day,
+                                const WordTable& table, const std::vector<std::string>& clips,
+                                const ShapeSettings& shape) {
   // Each word is spoken inside a time where the clock says it, and cut
   // out, so it carries the pitch of its place.
-  const std::vector<std::vector<std::string>> day = SpokenDay(type);
   const std::map<std::string, Carrier> carriers = ChooseCarriers(day);
   const std::unique_ptr<Synthesizer> synth = OpenSynthesizer(table);
   std::map<std::string, SpokenSentence> sentences;  // by text: clips share them
@@ -144,9 +150,17 @@ ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
   return r;
 }
 
+}  // namespace
+
+ClipsFromSentences SpeakClips(const std::string& type, const WordTable& table,
+                              const std::vector<std::string>& clips, const ShapeSettings& shape) {
+  return SpeakClipsOf(type, SpokenDay(type), table, clips, shape);
+}
+
 MakeResult MakeFolder(const fs::path& folder, const std::string& type, const WordTable& table, bool force,
                       const ShapeSettings& shape) {
-  const std::vector<std::string> clips = ClipSet(type);
+  const std::vector<std::vector<std::string>> day = SpokenDay(type);
+  const std::vector<std::string> clips = ClipsOf(day);
   const std::vector<std::string> missing = MissingWords(table, clips);
   if (!missing.empty())
     throw VoiceError("the word table has no words for " + std::to_string(missing.size()) + " of the " +
@@ -166,7 +180,7 @@ MakeResult MakeFolder(const fs::path& folder, const std::string& type, const Wor
 
   // Everything is spoken before anything is written, so a failure leaves
   // the folder as it was.
-  ClipsFromSentences spoken = SpeakClips(type, table, toMake, shape);
+  ClipsFromSentences spoken = SpeakClipsOf(type, day, table, toMake, shape);
   std::vector<std::vector<float>> sound;
   for (SpokenClip& c : spoken.clips) {
     const auto from = c.spoken.samples.begin();
@@ -186,7 +200,7 @@ MakeResult MakeFolder(const fs::path& folder, const std::string& type, const Wor
   r.spokenBy = spoken.spokenBy;
   r.quieter = spoken.quieter;
   r.rmsDb = NormaliseTogether(sound, shape);
-  const int pause = table.pause >= 0 ? table.pause : DefaultPauseMs(table.engine);
+  const int pause = PauseMsOf(table);
   for (auto& s : sound) AppendPause(s, r.rate, pause);
 
   std::error_code ec;

@@ -93,6 +93,10 @@ void PrintCheckReport(const CheckReport& r, const std::filesystem::path& folder,
 
 // The clip files the clock plays for hour:minute from `folder`, in order.
 // Throws VoiceError if it is not a folder.
+// The value most clips have; on a tie the one of the first clip given (by
+// name, as check and record give them). 0 for none.
+int Majority(const std::vector<int>& values);
+
 std::vector<std::filesystem::path> SpokenClipFiles(const std::filesystem::path& folder, const std::string& type,
                                                    int hour, int minute);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -185,11 +186,18 @@ bool WriteClip(const std::string& path, const ClipSamples& clip, std::string& er
   return ReplaceFile(path, fill, error);
 }
 
-bool WriteMono16(const std::string& path, const std::vector<float>& samples, int rate, std::string& error) {
+bool WriteMono16(const std::string& path, const std::vector<float>& samples, int rate, std::string& error,
+                 int channels) {
+  std::vector<float> interleaved;
+  if (channels > 1) {
+    interleaved.reserve(samples.size() * static_cast<size_t>(channels));
+    for (float x : samples) interleaved.insert(interleaved.end(), static_cast<size_t>(channels), x);
+  }
+  const std::vector<float>& frames = channels > 1 ? interleaved : samples;
   const auto n = static_cast<sf_count_t>(samples.size());
   return WriteWav(
-      path, -1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1,
-      [&](SNDFILE* sf) { return sf_writef_float(sf, samples.data(), n) == n; }, error);
+      path, -1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, std::max(channels, 1),
+      [&](SNDFILE* sf) { return sf_writef_float(sf, frames.data(), n) == n; }, error);
 }
 
 }  // namespace zuno::voice

@@ -30,7 +30,9 @@ bool ReadClip(const std::string& path, ClipSamples& clip, std::string& error);
 // it, so a link at path is replaced, never written through, and a failure
 // leaves an old file as it was; a device or a pipe is written as it is.
 bool WriteClip(const std::string& path, const ClipSamples& clip, std::string& error);
-// Writes mono samples in [-1, 1] as 16-bit PCM WAV, clipping what lies outside.
-bool WriteMono16(const std::string& path, const std::vector<float>& samples, int rate, std::string& error);
+// Writes mono samples in [-1, 1] as 16-bit PCM WAV, clipping what lies
+// outside; in `channels` channels, each the same sound.
+bool WriteMono16(const std::string& path, const std::vector<float>& samples, int rate, std::string& error,
+                 int channels = 1);
 
 }  // namespace zuno::voice

@@ -1,13 +1,10 @@
 #include "voice/record/clip_store.h"
 
 #include <fcntl.h>
-#include <sndfile.h>
 #include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 
 #include "voice/record/signal_cleanup.h"
@@ -27,18 +24,6 @@ bool Sync(const fs::path& p) {
   const bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;
-}
-
-bool Write(const fs::path& part, const std::vector<float>& sound, int rate, int channels, std::string& error) {
-  if (channels <= 1) return WriteMono16(part.string(), sound, rate, error);
-  ClipSamples c;
-  c.format = {rate, channels, SF_FORMAT_WAV | SF_FORMAT_PCM_16};
-  c.samples.reserve(sound.size() * static_cast<size_t>(channels));
-  for (float x : sound) {
-    const double full = std::clamp(static_cast<double>(x), -1.0, 1.0) * 2147483647.0;
-    for (int ch = 0; ch < channels; ++ch) c.samples.push_back(static_cast<int>(std::lround(full)));
-  }
-  return WriteClip(part.string(), c, error);
 }
 
 // Renames without replacing: the kernel's own check, or a hard link where
@@ -63,7 +48,7 @@ void StoreClip(const fs::path& folder, const std::string& clip, const std::vecto
   RemoveOnSignal(kPartSlot, part.string());
   std::string error;
   int failed = 0;
-  if (!Write(part, sound, rate, channels, error)) {
+  if (!WriteMono16(part.string(), sound, rate, error, channels)) {
     failed = -1;
   } else if (!Sync(part)) {
     failed = errno;

@@ -124,7 +124,7 @@ int ImportRecording(const RecordRequest& r, std::ostream& out) {
   if (t.verdict == TakeVerdict::kClipped)
     throw VoiceError(from.string() + " is clipped: it reached full scale " + std::to_string(t.clippedRuns) +
                      " times, so its loudest sounds are cut off; nothing written");
-  StoreClip(r.folder, r.as, t.sound, rate, sound.clips > 0 ? sound.channels : 1, r.force);
+  StoreClip(r.folder, r.as, t.sound, rate, sound.channels, r.force);
   out << file.string() << ": imported " << from.string() << ", " << std::fixed << std::setprecision(2) << t.seconds
       << " s, level " << std::setprecision(1) << t.rmsDb << " dBFS RMS";
   if (rate != c.format.rate) out << ", converted from " << c.format.rate << " Hz to the folder's " << rate << " Hz";
@@ -154,7 +154,6 @@ int RunRecord(const RecordRequest& r, std::ostream& out, std::ostream& err) {
   s.clips = clips;
   s.sound = MeasureFolder(r.folder, r.type, r.words);
   s.rate = s.sound.clips > 0 ? s.sound.rate : source.rate > 0 ? source.rate : kFallbackRate;
-  s.channels = s.sound.clips > 0 ? s.sound.channels : 1;
   s.take = {r.countInS, r.maxLengthS, r.stopOnSilenceS};
 
   RawTerminal keys(STDIN_FILENO);

@@ -99,8 +99,8 @@ RawTake RecordTake(TakeRecorder& recorder, KeyReader& keys, int rate, const Take
   const size_t start = samples.size();
   const auto longest = static_cast<size_t>(t.maxLengthS * rate);
   const auto silenceEnds = static_cast<size_t>(t.stopOnSilenceS * rate);
-  const float speech = std::pow(10.0f, kSpeechDb / 20.0f);
-  const float quietRatio = std::pow(10.0f, -kQuietBelowLoudestDb / 20.0f);
+  const float speech = FromDb(kSpeechDb);
+  const float quietRatio = FromDb(-kQuietBelowLoudestDb);
   bool spoke = false;
   float loudest = 0;
   size_t quiet = 0;
@@ -223,13 +223,13 @@ SessionResult RunSession(const Session& s, TakeRecorder& recorder, KeyReader& ke
         asked = true;
         if (key == 'k') {
           try {
-            StoreClip(s.folder, c.clip, shaped.sound, s.rate, s.channels, c.replaces);
+            StoreClip(s.folder, c.clip, shaped.sound, s.rate, s.sound.channels, c.replaces);
           } catch (const VoiceError& e) {
             out << "Cannot keep it: " << e.what() << "\n";
             asked = false;
             continue;
           }
-          AddKeptClip(sound, shaped.rmsDb, s.rate, s.channels);
+          AddKeptClip(sound, shaped.rmsDb);
           out << "Kept " << c.clip << ".\n";
           r.kept.push_back(c.clip);
           next = true;

@@ -32,7 +32,6 @@ struct Session {
   std::vector<SessionClip> clips;  // in the order asked
   FolderSound sound;               // what takes are levelled to
   int rate = 48000;                // of the takes and the clips written
-  int channels = 1;                // of the clips written
   TakeSettings take;
 };
 

@@ -6,33 +6,13 @@
 #include "audio/clip_probe.h"
 #include "voice/rule_clips.h"
 #include "voice/synthesizer.h"
+#include "voice/voice_commands.h"
 #include "voice/wav_file.h"
 
 namespace zuno::voice {
 namespace {
 
 namespace fs = std::filesystem;
-
-float FromDb(float db) { return std::pow(10.0f, db / 20.0f); }
-
-template <class T>
-T Median(std::vector<T> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// The value most have; on a tie the smaller.
-int Most(const std::vector<int>& v) {
-  int best = 0;
-  long bestCount = 0;
-  for (int x : v)
-    if (const long n = std::count(v.begin(), v.end(), x); n > bestCount || (n == bestCount && x < best)) {
-      best = x;
-      bestCount = n;
-    }
-  return best;
-}
 
 // Silence after a clip's last sound, by the trim's own threshold.
 double TrailingMs(const std::vector<float>& samples, int rate, const ShapeSettings& s) {
@@ -69,8 +49,6 @@ std::vector<float> MonoOf(const ClipSamples& c) {
   return mono;
 }
 
-float ToDb(float amplitude) { return amplitude > 0 ? 20.0f * std::log10(amplitude) : -200.0f; }
-
 FolderSound MeasureFolder(const fs::path& folder, const std::string& type, const std::optional<WordTable>& words,
                           const ShapeSettings& s) {
   FolderSound f;
@@ -98,21 +76,18 @@ FolderSound MeasureFolder(const fs::path& folder, const std::string& type, const
   f.clips = static_cast<int>(levels.size());
   f.levelsDb = levels;
   if (f.clips > 0) {
-    f.rate = Most(rates);
-    f.channels = Most(channels);
+    // check's rule, so that a new clip is never one check calls odd
+    f.rate = Majority(rates);
+    f.channels = Majority(channels);
     f.rmsDb = Median(levels);
     f.pauseMs = static_cast<int>(std::lround(Median(pauses)));
   } else if (words) {
-    f.pauseMs = words->pause >= 0 ? words->pause : DefaultPauseMs(words->engine);
+    f.pauseMs = PauseMsOf(*words);
   }
   return f;
 }
 
-void AddKeptClip(FolderSound& f, float rmsDb, int rate, int channels) {
-  if (f.clips == 0) {
-    f.rate = rate;
-    f.channels = channels;
-  }
+void AddKeptClip(FolderSound& f, float rmsDb) {
   ++f.clips;
   f.levelsDb.push_back(rmsDb);
   f.rmsDb = Median(f.levelsDb);

@@ -24,7 +24,7 @@ struct FolderSound {
 };
 
 // Counts in a clip just kept at `rmsDb`, so the next take matches it too.
-void AddKeptClip(FolderSound& f, float rmsDb, int rate, int channels);
+void AddKeptClip(FolderSound& f, float rmsDb);
 
 // Measures the playable clips of `type` in `folder` (none if it does not
 // exist). The pause is theirs; without clips the table's, as make takes it.
@@ -52,8 +52,6 @@ struct ShapedTake {
 // it has none) by make's rules, the folder's pause after it.
 ShapedTake ShapeTake(const std::vector<float>& take, int rate, const FolderSound& folder,
                      const ShapeSettings& s = {});
-
-float ToDb(float amplitude);
 
 struct ClipSamples;
 // A clip's channels averaged, in [-1, 1].
