@@ -277,10 +277,7 @@ std::optional<SoundServer::Duration> PulseServer::QueuedFor(Duration timeout) {
     if (t->playing) left -= static_cast<std::int64_t>(pa_timeval_age(&t->timestamp));
     return Duration(std::max<std::int64_t>(left, 0));
   }
-  pa_usec_t left = 0;
-  int negative = 0;
-  if (pa_stream_get_latency(stream_, &left, &negative) != 0 || negative) return std::nullopt;
-  return Duration(static_cast<Duration::rep>(left));
+  return std::nullopt;  // no timing yet, or the indices are stale: pa_stream_get_latency could not tell either
 }
 
 void PulseServer::Drain(Duration timeout) {
