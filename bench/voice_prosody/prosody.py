@@ -14,7 +14,6 @@ import json
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import wave
@@ -32,10 +31,6 @@ RANGE_ST = 8.0      # edges are looked for this far either side of the voice's m
 
 # Words a listener cannot tell apart: folded before counting errors.
 HOMOPHONES = {"for": "four", "fore": "four", "to": "two", "too": "two", "o": "oh", "ate": "eight", "won": "one"}
-
-
-def run(cmd, **kw):
-    return subprocess.run(cmd, check=True, capture_output=True, text=True, **kw)
 
 
 def sample_times():
@@ -214,12 +209,12 @@ def written(lang, words):
 def one_synthesis(table, text, path):
     engine = table.get("engine", "espeak-ng")
     if engine == "flite":
-        run(["flite", "-voice", table["voice"], "-t", text, "-o", path])
+        score.run(["flite", "-voice", table["voice"], "-t", text, "-o", path])
     else:
         cmd = ["espeak-ng", "-v", table["voice"], "-w", path]
         if "rate" in table:
             cmd += ["-s", table["rate"]]
-        run(cmd + [text])
+        score.run(cmd + [text])
     return read_wav(path)
 
 
@@ -252,7 +247,7 @@ def measure_in(a, work):
     table_path = table_of(a.tool, a.lang)
     table = score.read_table(table_path)
     folder = os.path.join(work, "voice")
-    run([a.tool, "make", folder, "--type", a.type, "--lang", a.lang])
+    score.run([a.tool, "make", folder, "--type", a.type, "--lang", a.lang])
     rms, _, clipped_clips = score.signal_checks(folder, None)
     heard = {}
     for c in rms:
@@ -274,7 +269,7 @@ def measure_in(a, work):
     for h, m in sample_times():
         hhmm = "%02d:%02d" % (h, m)
         wav = os.path.join(work, "t.wav")
-        out = run([a.tool, "say", folder, "--type", a.type, hhmm, "-o", wav]).stdout
+        out = score.run([a.tool, "say", folder, "--type", a.type, hhmm, "-o", wav]).stdout
         clips = out.split(":", 2)[2].split()
         spoken.update(clips)
         rate, x = read_wav(wav)
@@ -309,8 +304,8 @@ def measure_in(a, work):
             ref_words = " ".join(words).lower()
             raw16 = os.path.join(work, "t.raw")
             # As bench/intelligibility hears it: 16 kHz, silence around it.
-            run(["sox", wav, "-r", "16000", "-b", "16", "-c", "1", "-e", "signed-integer", "-t", "raw", raw16,
-                 "pad", "0.3", "0.3"])
+            score.run(["sox", wav, "-r", "16000", "-b", "16", "-c", "1", "-e", "signed-integer", "-t", "raw", raw16,
+                       "pad", "0.3", "0.3"])
             raw = open(raw16, "rb").read()
             g, free = score.decode(asr[0], raw), score.decode(asr[1], raw)
             e, n = score.wer(ref_words, free)

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -34,11 +32,6 @@ int SlotNamed(const std::string& name) {
   for (int i = 0; i < kSlotCount; ++i)
     if (kSlots[static_cast<std::size_t>(i)].slotName == name) return i;
   return -1;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class StarterSetTest : public ::testing::Test {
@@ -73,16 +66,16 @@ TEST_F(StarterSetTest, EveryVoiceIsFilledInCompleteForItsType) {
   for (const StarterVoice& v : kStarterVoices) expected.insert(v.folder);
   EXPECT_EQ(folders, expected);
   for (const StarterVoice& v : kStarterVoices) {
-    const fs::path log = tmp_.Path() / (v.folder + ".check");
+    const std::string log = tmp_.File(v.folder + ".check");
     const std::string check = "'" ZUNO_VOICE_TOOL "' check '" + (Own() / v.folder).string() + "' --type " +
-                              v.type + " >'" + log.string() + "' 2>&1";
-    EXPECT_EQ(std::system(check.c_str()), 0) << ReadFile(log);
+                              v.type + " >'" + log + "' 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << tmp_.Read(v.folder + ".check");
   }
 }
 
 TEST_F(StarterSetTest, TheSettingsChooseEachVoiceByItsLanguagesSlotAndSpeakFromIt) {
   test::Harness h;
-  h.StartWith(ReadFile(Own() / "zuno01.ini"));
+  h.StartWith(tmp_.Read("home/.local/share/zuno/zuno01.ini"));
   EXPECT_EQ(h.frm.curFolder, "English");
   for (const StarterVoice& v : kStarterVoices) {
     const int slot = SlotNamed(v.folder);

@@ -20,9 +20,10 @@ inline std::vector<float> ToFloat(const std::vector<short>& pcm) {
 // True where the 5 ms centred on a sample lie 40 dB below the loudest 10 ms
 // of `reference` (the sound itself when not given).
 inline std::vector<bool> SilenceMask(const std::vector<float>& s, int rate, float loudest = -1.0f) {
-  if (loudest < 0.0f) loudest = LoudestRmsOf(s, rate, 10.0f);
-  const float threshold = loudest * std::pow(10.0f, -40.0f / 20.0f);
-  const size_t n = s.size(), window = static_cast<size_t>(rate) / 200;
+  const ShapeSettings trim;
+  if (loudest < 0.0f) loudest = LoudestRmsOf(s, rate, trim.loudestMs);
+  const float threshold = loudest * FromDb(trim.thresholdDb);
+  const size_t n = s.size(), window = static_cast<size_t>(trim.onsetMs * static_cast<float>(rate) / 1000.0f);
   std::vector<double> sums(n + 1, 0.0);
   for (size_t i = 0; i < n; ++i) sums[i + 1] = sums[i] + static_cast<double>(s[i]) * s[i];
   std::vector<bool> silent(n);
@@ -41,16 +42,6 @@ inline std::pair<size_t, size_t> SoundSpan(const std::vector<bool>& silent) {
   if (first == silent.end()) return {0, 0};
   const auto last = std::find(silent.rbegin(), silent.rend(), false).base();
   return {static_cast<size_t>(first - silent.begin()), static_cast<size_t>(last - silent.begin())};
-}
-
-// The longest silent run in samples [from, to).
-inline size_t LongestSilence(const std::vector<bool>& silent, size_t from, size_t to) {
-  size_t best = 0, run = 0;
-  for (size_t i = from; i < std::min(to, silent.size()); ++i) {
-    run = silent[i] ? run + 1 : 0;
-    best = std::max(best, run);
-  }
-  return best;
 }
 
 // Pitch as a listener hears it, from the sound alone: 20 ms from `start`
